@@ -219,6 +219,10 @@ class Table {
 Status restructure(const std::string& adtPath, std::string_view addList,
                    std::string_view deleteList, std::string_view changeList);
 
+// True when some handle, in this or another process, has the table open (holds its
+// shared open lock). The backup uses it to refuse copying a table that is in use.
+bool isTableOpen(const std::string& adtPath);
+
 // ---------------------------------------------------------------- filters
 
 // How date texts in filter expressions are read: "MM/dd/ccyy" or "dd/MM/ccyy".

@@ -255,6 +255,8 @@ class Filter {
   ~Filter();
   Filter(Filter&&) noexcept;
   Filter& operator=(Filter&&) noexcept;
+  Filter(const Filter&);  // cheap: the parsed tree is shared and never changed
+  Filter& operator=(const Filter&);
 
  private:
   std::string expression_;

@@ -1,0 +1,91 @@
+#pragma once
+// The index file: a header page listing the tags with their roots, then one B+tree per
+// tag in 512-byte pages. Leaves hold the full keys (field bytes and slot number) and are
+// chained both ways for ordered walks; inner pages hold separators and children. Pages
+// are never merged: a leaf emptied by removals stays in the chain until the next
+// rebuild, which walks skip.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "store.h"
+
+namespace velmor::table {
+
+// A structural fault found in an index page: the caller rebuilds the index.
+struct IndexFault {
+  std::string message;
+};
+// A read the file system refused while walking an index.
+struct StoreFault {
+  Status status;
+};
+
+struct TagLayout {
+  std::string name;
+  std::vector<int> fields;  // field numbers in key order
+  size_t keyLength = 0;     // key field widths plus the slot number
+};
+
+class IndexFile {
+ public:
+  explicit IndexFile(Store& store) : store_(store) {}
+  Store& store() { return store_; }
+
+  // Reads and checks the header against the table: Damaged when it is not a valid index
+  // file of this table in the current state (the caller rebuilds it).
+  Status load(const std::vector<TagLayout>& tags, uint64_t tableId, uint64_t stamp);
+
+  // A complete index file holding `keys[tag]` (each sorted ascending).
+  static std::vector<uint8_t> image(const std::vector<TagLayout>& tags, uint64_t tableId,
+                                    uint64_t stamp, const std::vector<std::vector<std::string>>& keys);
+
+  // Tree operations. Throw IndexFault on a damaged page, StoreFault on a failed read.
+  void insert(Transaction& txn, int tag, const std::string& key);
+  void erase(Transaction& txn, int tag, const std::string& key);
+  void writeHeader(Transaction& txn, uint64_t stamp);
+
+  std::optional<std::string> first(int tag);
+  std::optional<std::string> last(int tag);
+  std::optional<std::string> after(int tag, const std::string& key);    // first key > key
+  std::optional<std::string> atOrAfter(int tag, const std::string& key);
+  std::optional<std::string> before(int tag, const std::string& key);   // last key < key
+
+  // Every key of the tag in order (for checks and rebuilds of other tags).
+  std::vector<std::string> allKeys(int tag);
+
+ private:
+  using Page = std::array<uint8_t, format::kPageSize>;
+  struct Position {
+    uint32_t page;
+    size_t index;
+  };
+
+  Page fetch(uint32_t number);
+  void put(Transaction& txn, uint32_t number, Page& page);
+  uint32_t allocate();
+  size_t leafCapacity(int tag) const;
+  size_t innerCapacity(int tag) const;
+  int compareAt(const Page& page, size_t offset, const std::string& key, int tag) const;
+  // Descends to the leaf for `key`; `strict` picks the child for keys < key.
+  uint32_t descend(int tag, const std::string& key, bool strict, std::vector<uint32_t>* path);
+  std::optional<std::string> firstFrom(int tag, uint32_t leaf, size_t index);
+  std::optional<std::string> lastFrom(int tag, uint32_t leaf, size_t count);
+  std::string keyAt(const Page& page, size_t index, int tag) const;
+  void insertIntoParent(Transaction& txn, int tag, std::vector<uint32_t>& path, size_t level,
+                        const std::string& separator, uint32_t right);
+
+  Store& store_;
+  std::vector<TagLayout> tags_;
+  std::vector<uint32_t> roots_;
+  uint32_t pageCount_ = 1;
+  uint64_t tableId_ = 0;
+  uint64_t stamp_ = 0;
+  bool headerDirty_ = false;
+  std::vector<uint8_t> verified_;  // pages whose checksum was checked since the last cache drop
+  uint64_t verifiedGeneration_ = 0;
+};
+
+}  // namespace velmor::table

@@ -1,0 +1,39 @@
+#pragma once
+// The memo file: a header with free lists, then blocks of 2^k bytes (k >= 6), each a
+// block header (capacity, length, crc of the text, state, next free block) and the text.
+// A changed memo is written to another block; the old one is freed in the same
+// transaction, so a row never points at a half-written text.
+#include <array>
+#include <string>
+
+#include "format.h"
+#include "store.h"
+
+namespace velmor::table {
+
+class MemoFile {
+ public:
+  explicit MemoFile(Store& store) : store_(store) {}
+  Store& store() { return store_; }
+
+  Status load(uint64_t tableId);  // Damaged when not this table's memo file
+  static std::vector<uint8_t> emptyImage(uint64_t tableId);
+
+  Result<std::string> read(uint64_t block, uint32_t length);
+  // Writes the text to a free or new block; returns its offset.
+  Result<uint64_t> store(Transaction& txn, const std::string& text);
+  Status release(Transaction& txn, uint64_t block);
+  Status writeHeader(Transaction& txn);  // when store() or release() changed it
+  bool headerDirty() const { return dirty_; }
+
+ private:
+  Status damaged(uint64_t block, const char* why) const;
+
+  Store& store_;
+  uint64_t tableId_ = 0;
+  uint64_t end_ = format::kMemoHeaderSize;
+  std::array<uint64_t, format::kMemoClasses> freeHeads_{};
+  bool dirty_ = false;
+};
+
+}  // namespace velmor::table

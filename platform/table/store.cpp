@@ -1,0 +1,293 @@
+// Block cache and undo journal. The journal layout is in docs/table-format.md:
+//   header (64 bytes): u32 magic, u16 version, u16 files (3), u32 entries, u32 spare,
+//                      u64 transaction, 3 x u64 old file lengths, u64 spare
+//   entries: u8 file, u8 spare, u16 old length, u16 new length, u16 spare, u64 offset,
+//            u32 crc of the old bytes, u32 crc of the new bytes, then the old bytes
+//   trailer: u32 crc of everything before it
+#include "store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format.h"
+
+namespace velmor::table {
+
+using namespace format;
+
+namespace {
+constexpr size_t kMaxCachedBlocks = 1 << 15;  // 128 MiB per file, then start again
+}
+
+Store::Store(std::string path, std::unique_ptr<File> file)
+    : path_(std::move(path)), name_(baseName(path_)), file_(std::move(file)) {}
+
+Status Store::reloadLength() {
+  auto size = file_->size();
+  if (!size) return size.status();
+  length_ = *size;
+  return {};
+}
+
+void Store::dropCache() {
+  blocks_.clear();
+  cachedBlocks_ = 0;
+  ++generation_;
+}
+
+Status Store::loadBlock(uint64_t block, uint8_t*& out) {
+  if (block < blocks_.size() && blocks_[block]) {
+    out = blocks_[block].get();
+    return {};
+  }
+  if (beforeFileRead_) {
+    if (Status s = beforeFileRead_(); !s) return s;
+    // The hook may have dropped the cache (another process changed the table).
+  }
+  if (cachedBlocks_ >= kMaxCachedBlocks) {
+    blocks_.clear();
+    cachedBlocks_ = 0;
+  }
+  if (block >= blocks_.size()) blocks_.resize(block + 1);
+  auto data = std::make_unique<uint8_t[]>(kBlock);
+  size_t got = 0;
+  if (Status s = file_->read(block * kBlock, data.get(), kBlock, got); !s) return s;
+  std::memset(data.get() + got, 0, kBlock - got);
+  out = data.get();
+  blocks_[block] = std::move(data);
+  ++cachedBlocks_;
+  return {};
+}
+
+Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
+  if (offset + size > length_ || offset + size < offset)
+    return Status(Code::Damaged, name_ + ": file is truncated (needs " +
+                                     std::to_string(offset + size) + " bytes, has " +
+                                     std::to_string(length_) + ")");
+  while (size > 0) {
+    uint64_t block = offset / kBlock;
+    size_t within = offset % kBlock;
+    size_t n = std::min(size, kBlock - within);
+    uint8_t* data = nullptr;
+    if (Status s = loadBlock(block, data); !s) return s;
+    std::memcpy(out, data + within, n);
+    out += n;
+    offset += n;
+    size -= n;
+  }
+  return {};
+}
+
+Status Store::writeCached(uint64_t offset, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    uint64_t block = offset / kBlock;
+    size_t within = offset % kBlock;
+    size_t n = std::min(size, kBlock - within);
+    uint8_t* cached = nullptr;
+    if (Status s = loadBlock(block, cached); !s) return s;
+    std::memcpy(cached + within, data, n);
+    data += n;
+    offset += n;
+    size -= n;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- transaction
+
+Transaction::Transaction(StoreSet stores) : stores_(stores) {
+  for (int i = 0; i < 3; ++i) oldLength_[i] = stores_[i] ? stores_[i]->length() : 0;
+}
+
+bool Transaction::touched(int store) const {
+  auto it = units_.lower_bound({store, 0});
+  return it != units_.end() && it->first.first == store;
+}
+
+Status Transaction::write(int store, uint64_t offset, const uint8_t* data, size_t size) {
+  Store* s = stores_[store];
+  // Keep the bytes each unit held before this transaction, the first time it is touched.
+  for (uint64_t unit = offset / kJournalUnit; unit * kJournalUnit < offset + size; ++unit) {
+    auto key = std::make_pair(store, unit);
+    if (units_.count(key)) continue;
+    std::vector<uint8_t> old;
+    uint64_t start = unit * kJournalUnit;
+    if (start < oldLength_[store]) {
+      old.resize(std::min<uint64_t>(kJournalUnit, oldLength_[store] - start));
+      if (Status st = s->read(start, old.data(), old.size()); !st) return st;
+    }
+    units_.emplace(key, std::move(old));
+  }
+  if (offset + size > s->length()) s->setLength(offset + size);
+  return s->writeCached(offset, data, size);
+}
+
+void Transaction::abandon() {
+  for (int i = 0; i < 3; ++i) {
+    if (!stores_[i]) continue;
+    stores_[i]->dropCache();
+    stores_[i]->setLength(oldLength_[i]);
+  }
+  units_.clear();
+}
+
+Status Transaction::commit(File& journal, uint64_t txnId) {
+  if (units_.empty()) return {};
+  // The new bytes of every unit, as the cache holds them now.
+  struct Unit {
+    int store;
+    uint64_t offset;
+    const std::vector<uint8_t>* old;
+    std::vector<uint8_t> now;
+  };
+  std::vector<Unit> units;
+  units.reserve(units_.size());
+  for (auto& [key, old] : units_) {
+    Store* s = stores_[key.first];
+    uint64_t offset = key.second * kJournalUnit;
+    std::vector<uint8_t> now(std::min<uint64_t>(kJournalUnit, s->length() - offset));
+    if (Status st = s->read(offset, now.data(), now.size()); !st) return st;
+    units.push_back({key.first, offset, &old, std::move(now)});
+  }
+
+  std::vector<uint8_t> j(kJournalHeader);
+  put32(&j[0], kJournalMagic);
+  put16(&j[4], kJournalVersion);
+  put16(&j[6], 3);
+  put32(&j[8], static_cast<uint32_t>(units.size()));
+  put64(&j[16], txnId);
+  for (int i = 0; i < 3; ++i) put64(&j[24 + 8 * i], oldLength_[i]);
+  for (const Unit& u : units) {
+    size_t at = j.size();
+    j.resize(at + kJournalEntryHeader + u.old->size());
+    uint8_t* e = &j[at];
+    put8(e, static_cast<uint8_t>(u.store));
+    put16(e + 2, static_cast<uint16_t>(u.old->size()));
+    put16(e + 4, static_cast<uint16_t>(u.now.size()));
+    put64(e + 8, u.offset);
+    put32(e + 16, checksum(u.old->data(), u.old->size()));
+    put32(e + 20, checksum(u.now.data(), u.now.size()));
+    if (!u.old->empty()) std::memcpy(e + kJournalEntryHeader, u.old->data(), u.old->size());
+  }
+  size_t at = j.size();
+  j.resize(at + 4);
+  put32(&j[at], checksum(j.data(), at));
+  if (Status s = journal.write(0, j.data(), j.size()); !s) return s;
+  if (Status s = journal.sync(); !s) return s;
+
+  // In place, runs of adjacent units in one write; the data file last.
+  for (int store : {kMemoFile, kIndexFile, kDataFile}) {
+    Store* s = stores_[store];
+    if (!s || !touched(store)) continue;
+    std::vector<uint8_t> run;
+    uint64_t runStart = 0;
+    auto flush = [&]() -> Status {
+      if (run.empty()) return {};
+      Status st = s->file().write(runStart, run.data(), run.size());
+      run.clear();
+      return st;
+    };
+    for (const Unit& u : units) {
+      if (u.store != store) continue;
+      if (!run.empty() && runStart + run.size() != u.offset)
+        if (Status st = flush(); !st) return st;
+      if (run.empty()) runStart = u.offset;
+      run.insert(run.end(), u.now.begin(), u.now.end());
+    }
+    if (Status st = flush(); !st) return st;
+    if (Status st = s->file().sync(); !st) return st;
+  }
+  // Every changed unit is on disk with its new bytes: a journal that survives this
+  // point is recognised as settled, so emptying it needs no sync of its own.
+  if (Status s = journal.truncate(0); !s) return s;
+  units_.clear();
+  return {};
+}
+
+// ---------------------------------------------------------------- recovery
+
+Status recoverJournal(File& journal, const std::string& journalName, std::array<File*, 3> files,
+                      bool& rolledBack) {
+  rolledBack = false;
+  auto size = journal.size();
+  if (!size) return size.status();
+  if (*size == 0) return {};
+  std::vector<uint8_t> j(*size);
+  size_t got = 0;
+  if (Status s = journal.read(0, j.data(), j.size(), got); !s) return s;
+  j.resize(got);
+
+  struct Entry {
+    int file;
+    uint64_t offset;
+    size_t oldSize, newSize;
+    uint32_t newCrc;
+    const uint8_t* old;
+  };
+  std::vector<Entry> entries;
+  std::array<uint64_t, 3> oldLength{};
+  bool complete = false;
+  if (j.size() >= kJournalHeader + 4 && get32(&j[0]) == kJournalMagic &&
+      get16(&j[4]) == kJournalVersion && get16(&j[6]) == 3) {
+    uint32_t count = get32(&j[8]);
+    for (int i = 0; i < 3; ++i) oldLength[i] = get64(&j[24 + 8 * i]);
+    size_t at = kJournalHeader;
+    bool ok = true;
+    for (uint32_t n = 0; n < count && ok; ++n) {
+      if (at + kJournalEntryHeader > j.size()) {
+        ok = false;
+        break;
+      }
+      const uint8_t* e = &j[at];
+      Entry entry{e[0], get64(e + 8), get16(e + 2), get16(e + 4), get32(e + 20),
+                  e + kJournalEntryHeader};
+      at += kJournalEntryHeader + entry.oldSize;
+      if (entry.file > 2 || at > j.size() || entry.oldSize > kJournalUnit ||
+          entry.newSize > kJournalUnit || checksum(entry.old, entry.oldSize) != get32(e + 16)) {
+        ok = false;
+        break;
+      }
+      entries.push_back(entry);
+    }
+    complete = ok && at + 4 <= j.size() && get32(&j[at]) == checksum(j.data(), at);
+  }
+  if (!complete) {
+    // Never synced whole, so its writer had not started writing in place.
+    return journal.truncate(0);
+  }
+
+  // Settled when every unit already holds its new bytes (the writer died after its
+  // last sync but before emptying the journal).
+  bool settled = true;
+  std::vector<uint8_t> buf(kJournalUnit);
+  for (const Entry& e : entries) {
+    File* f = files[e.file];
+    if (!f) return Status(Code::Damaged, journalName + ": names a file the table lacks");
+    size_t n = 0;
+    if (Status s = f->read(e.offset, buf.data(), e.newSize, n); !s) return s;
+    if (n != e.newSize || checksum(buf.data(), n) != e.newCrc) {
+      settled = false;
+      break;
+    }
+  }
+  if (!settled) {
+    for (const Entry& e : entries)
+      if (e.oldSize > 0)
+        if (Status s = files[e.file]->write(e.offset, e.old, e.oldSize); !s) return s;
+    for (int i = 0; i < 3; ++i) {
+      if (!files[i]) continue;
+      auto len = files[i]->size();
+      if (!len) return len.status();
+      if (*len > oldLength[i])
+        if (Status s = files[i]->truncate(oldLength[i]); !s) return s;
+    }
+    rolledBack = true;
+  }
+  for (File* f : files)
+    if (f)
+      if (Status s = f->sync(); !s) return s;
+  if (Status s = journal.truncate(0); !s) return s;
+  return journal.sync();
+}
+
+}  // namespace velmor::table

@@ -1,0 +1,83 @@
+#pragma once
+// A table's file seen through a block cache, and the transaction that changes the
+// files of one table as one unit through the undo journal (name.adt-journal).
+//
+// Writes go to the cache at once and are remembered per 512-byte unit together with the
+// unit's bytes before the transaction. commit() writes those old bytes to the journal
+// and syncs it, writes the new units in place and syncs each changed file, then empties
+// the journal. A journal left behind by a writer that died is rolled back by
+// recoverJournal() unless every unit it names already holds its new bytes.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file.h"
+
+namespace velmor::table {
+
+class Store {
+ public:
+  Store(std::string path, std::unique_ptr<File> file);
+  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }  // for messages
+  File& file() { return *file_; }
+
+  // Called before the cache reads from the file, so the table can take its read lock.
+  void setBeforeFileRead(std::function<Status()> hook) { beforeFileRead_ = std::move(hook); }
+
+  // Reads [offset, offset + size); Damaged when the range runs past the end.
+  Status read(uint64_t offset, uint8_t* out, size_t size);
+  uint64_t length() const { return length_; }
+  Status reloadLength();  // from the file
+  void dropCache();
+  uint64_t generation() const { return generation_; }  // moves at every dropCache()
+
+  // Used by Transaction only.
+  Status writeCached(uint64_t offset, const uint8_t* data, size_t size);
+  void setLength(uint64_t length) { length_ = length; }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  Status loadBlock(uint64_t block, uint8_t*& out);
+
+  std::string path_;
+  std::string name_;
+  std::unique_ptr<File> file_;
+  std::function<Status()> beforeFileRead_;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  size_t cachedBlocks_ = 0;
+  uint64_t length_ = 0;
+  uint64_t generation_ = 0;
+};
+
+enum StoreSlot { kDataFile = 0, kMemoFile = 1, kIndexFile = 2 };
+using StoreSet = std::array<Store*, 3>;  // data, memo, index; nullptr when absent
+
+class Transaction {
+ public:
+  explicit Transaction(StoreSet stores);
+  Status write(int store, uint64_t offset, const uint8_t* data, size_t size);
+  bool touched(int store) const;
+  // Journal, write in place, sync, empty the journal. On failure the files may be
+  // half written: the caller rolls back with recoverJournal().
+  Status commit(File& journal, uint64_t txnId);
+  // Forgets the cached changes (the files themselves are untouched or rolled back).
+  void abandon();
+
+ private:
+  StoreSet stores_;
+  std::array<uint64_t, 3> oldLength_{};
+  // (store, unit) -> bytes of the unit before the transaction (shorter at the old end).
+  std::map<std::pair<int, uint64_t>, std::vector<uint8_t>> units_;
+};
+
+// Rolls back or settles a journal left in `journal`. `files` are the table's data,
+// memo and index files (nullptr when absent). Afterwards the journal is empty.
+// `rolledBack` tells whether any file was changed.
+Status recoverJournal(File& journal, const std::string& journalName, std::array<File*, 3> files,
+                      bool& rolledBack);
+
+}  // namespace velmor::table

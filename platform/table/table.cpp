@@ -1,0 +1,824 @@
+// The table: one handle over name.adt (+ .adm, .adi). It caches what it read and drops
+// the cache when the header's change counter moved; it takes the table's write byte
+// shared while it fills its cache from the files and exclusive for a post; every post
+// is one Transaction through the undo journal.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "btree.h"
+#include "file.h"
+#include "format.h"
+#include "keys.h"
+#include "memo.h"
+#include "store.h"
+#include "table.h"
+#include "tablefile.h"
+
+namespace velmor::table {
+
+using namespace format;
+
+std::string siblingPath(const std::string& adtPath, const char* extension) {
+  std::string base = adtPath;
+  if (base.size() >= 4 && sameName(std::string_view(base).substr(base.size() - 4), ".adt"))
+    base.resize(base.size() - 4);
+  return base + extension;
+}
+
+Status waitForLock(File& file, uint64_t byte, LockKind kind, const std::string& name) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + milliseconds(3000);
+  for (int attempt = 0;; ++attempt) {
+    Status s = file.tryLock(byte, 1, kind);
+    if (s.isOk() || s.code() != Code::Locked) return s;
+    if (steady_clock::now() >= deadline)
+      return Status(Code::Busy, name + ": the table is busy (another user is writing to it)");
+    std::this_thread::sleep_for(attempt < 20 ? microseconds(50) : milliseconds(1));
+  }
+}
+
+struct Table::Impl {
+  std::string path, name, journalPath, memoPath, indexPath;
+  Layout layout;
+  Counters counters;
+  std::unique_ptr<Store> data, memoStore, indexStore;
+  std::unique_ptr<MemoFile> memo;
+  std::unique_ptr<IndexFile> index;
+  std::unique_ptr<File> journal;
+  std::set<RowId> rowLocks;
+  int readDepth = 0;
+  bool readLocked = false;
+  bool writeLocked = false;
+  bool indexReady = false;
+  bool forceReload = false;
+
+  struct ReadScope {
+    Impl& t;
+    explicit ReadScope(Impl& table) : t(table) { ++t.readDepth; }
+    ~ReadScope() {
+      if (--t.readDepth == 0 && t.readLocked) {
+        t.data->file().unlock(kWriteLockByte, 1);
+        t.readLocked = false;
+      }
+    }
+  };
+
+  StoreSet stores() { return {data.get(), memoStore.get(), indexStore.get()}; }
+
+  void hook(Store& store) {
+    store.setBeforeFileRead([this] { return ensureReadLock(); });
+  }
+
+  void dropCaches() {
+    for (Store* s : stores())
+      if (s) s->dropCache();
+  }
+
+  Status ensureReadLock() {
+    if (writeLocked || readLocked) return {};
+    return lockAndRefresh();
+  }
+
+  Status lockAndRefresh() {
+    if (!writeLocked && !readLocked) {
+      if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Shared, name); !s) return s;
+      readLocked = true;
+    }
+    return refreshView();
+  }
+
+  // Opens the memo or index file when it is there; absent is not an error here.
+  Status openOptional(const std::string& filePath, std::unique_ptr<Store>& store) {
+    auto f = fileSystem().open(filePath, FileSystem::Mode::Existing);
+    if (!f) {
+      store.reset();
+      return f.status().code() == Code::NotFound ? Status() : f.status();
+    }
+    store = std::make_unique<Store>(filePath, std::move(*f));
+    hook(*store);
+    return store->reloadLength();
+  }
+
+  // Holding the write byte (shared or exclusive): rolls back a journal a dead writer
+  // left, then reloads when another handle changed the table.
+  Status refreshView() {
+    auto journalSize = fileSystem().sizeOf(journalPath);
+    if (journalSize && *journalSize > 0)
+      if (Status s = recoverHotJournal(); !s) return s;
+    uint8_t fixed[kTableFixedHeader];
+    size_t got = 0;
+    if (Status s = data->file().read(0, fixed, sizeof fixed, got); !s) return s;
+    if (got < sizeof fixed) return Status(Code::Damaged, name + ": file is truncated");
+    Counters c;
+    uint32_t headerSize, fieldCount, indexCount;
+    if (Status s = decodeFixedHeader(fixed, name, c, headerSize, fieldCount, indexCount); !s) return s;
+    if (!forceReload && c.changeCounter == counters.changeCounter) return {};
+    if (headerSize != layout.headerSize || fieldCount != layout.fields.size())
+      return Status(Code::Damaged, name + ": header is damaged");
+    return reload(c);
+  }
+
+  Status reload(const Counters& c) {
+    forceReload = false;
+    dropCaches();
+    counters = c;
+    if (Status s = data->reloadLength(); !s) return s;
+    if (data->length() < layout.headerSize + uint64_t{counters.slotCount} * layout.slotSize)
+      return Status(Code::Damaged, name + ": file is truncated");
+    if (layout.hasMemo) {
+      if (memoStore && memoStore->file().identity() != fileSystem().identityOf(memoPath))
+        if (Status s = openOptional(memoPath, memoStore); !s) return s;
+      if (!memoStore) return Status(Code::Damaged, baseName(memoPath) + ": memo file is missing");
+      if (Status s = memoStore->reloadLength(); !s) return s;
+      memo = std::make_unique<MemoFile>(*memoStore);
+      if (Status s = memo->load(counters.tableId); !s) return s;
+    }
+    return reloadIndex();
+  }
+
+  Status reloadIndex() {
+    indexReady = false;
+    if (layout.tags.empty()) return {};
+    if (!indexStore || indexStore->file().identity() != fileSystem().identityOf(indexPath))
+      if (Status s = openOptional(indexPath, indexStore); !s) return s;
+    if (!indexStore) return {};
+    if (Status s = indexStore->reloadLength(); !s) return s;
+    index = std::make_unique<IndexFile>(*indexStore);
+    indexReady = index->load(layout.tags, counters.tableId, counters.indexStamp).isOk();
+    return {};
+  }
+
+  Status recoverHotJournal() {
+    bool wasShared = readLocked && !writeLocked;
+    if (wasShared) {
+      data->file().unlock(kWriteLockByte, 1);
+      readLocked = false;
+      if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Exclusive, name); !s) return s;
+    }
+    Status result = rollBackJournal();
+    if (wasShared) {
+      // Back to shared: converting our own exclusive lock always succeeds.
+      data->file().tryLock(kWriteLockByte, 1, LockKind::Shared);
+      readLocked = true;
+    }
+    return result;
+  }
+
+  Status openJournal() {
+    if (journal) return {};
+    bool existed = fileSystem().exists(journalPath);
+    auto f = fileSystem().open(journalPath, FileSystem::Mode::Create);
+    if (!f) return f.status();
+    journal = std::move(*f);
+    if (!existed) return fileSystem().syncFolderOf(journalPath);
+    return {};
+  }
+
+  Status rollBackJournal() {
+    if (Status s = openJournal(); !s) return s;
+    bool rolledBack = false;
+    Status s = recoverJournal(*journal, baseName(journalPath),
+                              {&data->file(), memoStore ? &memoStore->file() : nullptr,
+                               indexStore ? &indexStore->file() : nullptr},
+                              rolledBack);
+    forceReload = true;
+    return s;
+  }
+
+  // ---------------------------------------------------------------- writing
+
+  Status beginWrite() {
+    if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Exclusive, name); !s) return s;
+    writeLocked = true;
+    readLocked = false;
+    if (Status s = refreshView(); !s) {
+      endWrite();
+      return s;
+    }
+    if (!layout.tags.empty() &&
+        (!indexStore || indexStore->file().identity() != fileSystem().identityOf(indexPath))) {
+      if (Status s = reloadIndex(); !s) {
+        endWrite();
+        return s;
+      }
+    }
+    if (!layout.tags.empty() && !indexReady)
+      if (Status s = rebuildIndex(); !s) {
+        endWrite();
+        return s;
+      }
+    return {};
+  }
+
+  void endWrite() {
+    if (!writeLocked) return;
+    writeLocked = false;
+    if (readDepth > 0) {
+      data->file().tryLock(kWriteLockByte, 1, LockKind::Shared);
+      readLocked = true;
+    } else {
+      data->file().unlock(kWriteLockByte, 1);
+    }
+  }
+
+  void abandon(Transaction& txn) {
+    txn.abandon();
+    forceReload = true;
+    refreshView();
+  }
+
+  Status commit(Transaction& txn) {
+    counters.changeCounter++;
+    if (index && txn.touched(kIndexFile)) {
+      counters.indexStamp = counters.changeCounter;
+      index->writeHeader(txn, counters.indexStamp);
+    }
+    if (memo && memo->headerDirty())
+      if (Status s = memo->writeHeader(txn); !s) return failCommit(txn, s);
+    std::vector<uint8_t> fixed = encodeFixedHeader(layout, counters);
+    if (Status s = txn.write(kDataFile, 0, fixed.data(), fixed.size()); !s) return failCommit(txn, s);
+    if (Status s = openJournal(); !s) return failCommit(txn, s);
+    if (Status s = txn.commit(*journal, counters.changeCounter); !s) return failCommit(txn, s);
+    return {};
+  }
+
+  Status failCommit(Transaction& txn, Status s) {
+    rollBackJournal();  // puts back whatever reached the files; a later opener retries
+    abandon(txn);
+    return s;
+  }
+
+  // Runs one post: the body fills the transaction, then it commits. An index found
+  // damaged on the way is rebuilt and the post tried once more.
+  template <typename Body>
+  Status runWrite(Body body) {
+    ReadScope scope(*this);
+    if (Status s = beginWrite(); !s) return s;
+    Status result;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Transaction txn(stores());
+      try {
+        Status s = body(txn);
+        if (!s) {
+          abandon(txn);
+          result = s;
+        } else {
+          result = commit(txn);
+        }
+        break;
+      } catch (const IndexFault& fault) {
+        abandon(txn);
+        indexReady = false;
+        result = Status(Code::Damaged, fault.message);
+        if (Status s = rebuildIndex(); !s) {
+          result = s;
+          break;
+        }
+      } catch (const StoreFault& fault) {
+        abandon(txn);
+        result = fault.status;
+        break;
+      }
+    }
+    endWrite();
+    return result;
+  }
+
+  Status rebuildIndex() {
+    std::vector<std::vector<std::string>> keys(layout.tags.size());
+    SlotImage image;
+    for (RowId row = 0; row < counters.slotCount; ++row) {
+      if (Status s = readSlot(row, image); !s) return s;
+      if (!image.live) continue;
+      for (size_t t = 0; t < layout.tags.size(); ++t)
+        keys[t].push_back(rowKey(layout, static_cast<int>(t), image.values, row));
+    }
+    for (auto& list : keys) std::sort(list.begin(), list.end());
+    std::vector<uint8_t> file = IndexFile::image(layout.tags, counters.tableId, counters.indexStamp, keys);
+    std::string temp = indexPath + "~new";
+    FileSystem& fs = fileSystem();
+    if (Status s = fs.remove(temp); !s) return s;
+    {
+      auto f = fs.open(temp, FileSystem::Mode::CreateNew);
+      if (!f) return f.status();
+      if (Status s = (*f)->write(0, file.data(), file.size()); !s) return s;
+      if (Status s = (*f)->sync(); !s) return s;
+    }
+    if (Status s = fs.rename(temp, indexPath); !s) return s;
+    if (Status s = fs.syncFolderOf(indexPath); !s) return s;
+    if (Status s = reloadIndex(); !s) return s;
+    if (!indexReady) return Status(Code::Damaged, baseName(indexPath) + ": rebuilt index does not load");
+    return {};
+  }
+
+  // ---------------------------------------------------------------- rows
+
+  Status readSlot(RowId row, SlotImage& image) {
+    if (row >= counters.slotCount) return Status(Code::NotFound, name + ": no row " + std::to_string(row));
+    std::vector<uint8_t> slot(layout.slotSize);
+    if (Status s = data->read(layout.headerSize + uint64_t{row} * layout.slotSize, slot.data(), slot.size()); !s)
+      return s;
+    return decodeSlot(layout, slot.data(), name, row, image);
+  }
+
+  Status readLive(RowId row, SlotImage& image) {
+    if (Status s = readSlot(row, image); !s) return s;
+    if (!image.live) return Status(Code::NotFound, name + ": row " + std::to_string(row) + " was removed");
+    return {};
+  }
+
+  Status fillMemos(SlotImage& image) {
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      if (layout.fields[i].type != FieldType::Memo) continue;
+      if (image.memos[i].block == 0) continue;  // Null or an empty text, as decoded
+      auto text = memo->read(image.memos[i].block, image.memos[i].length);
+      if (!text) return text.status();
+      image.values[i] = Value(std::move(*text));
+    }
+    return {};
+  }
+
+  // Checks types and cuts texts; the result holds one value per field.
+  Status normalize(const Record& record, Record& out) {
+    if (record.size() > layout.fields.size())
+      return Status(Code::Invalid, name + ": the row has more values than the table has fields");
+    out.assign(layout.fields.size(), Value());
+    for (size_t i = 0; i < record.size(); ++i) {
+      const FieldDef& f = layout.fields[i];
+      const Value& v = record[i];
+      if (v.isNull()) continue;
+      const auto& st = v.storage();
+      bool fits = false;
+      const char* want = "";
+      switch (f.type) {
+        case FieldType::Character: fits = std::holds_alternative<std::string>(st); want = "text"; break;
+        case FieldType::Memo: fits = std::holds_alternative<std::string>(st); want = "text"; break;
+        case FieldType::Integer:
+        case FieldType::AutoInc: fits = std::holds_alternative<int32_t>(st); want = "an integer"; break;
+        case FieldType::Logical: fits = std::holds_alternative<bool>(st); want = "a logical"; break;
+        case FieldType::Date: fits = std::holds_alternative<Date>(st); want = "a date"; break;
+        case FieldType::Time: fits = std::holds_alternative<Time>(st); want = "a time"; break;
+      }
+      if (!fits) return Status(Code::Invalid, name + ": field " + f.name + " takes " + want);
+      if (f.type == FieldType::Character) {
+        std::string text = cutToWidth(v.text(), static_cast<size_t>(f.width));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out[i] = Value(std::move(text));
+      } else {
+        out[i] = v;
+      }
+    }
+    return {};
+  }
+
+  Status storeMemos(Transaction& txn, SlotImage& image, const SlotImage* old) {
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      if (layout.fields[i].type != FieldType::Memo) continue;
+      const Value& v = image.values[i];
+      MemoRef oldRef = old ? old->memos[i] : MemoRef{};
+      if (old && oldRef.block != 0 && !v.isNull() && v.text().size() == oldRef.length) {
+        auto text = memo->read(oldRef.block, oldRef.length);
+        if (!text) return text.status();
+        if (*text == v.text()) {
+          image.memos[i] = oldRef;  // unchanged: keep the block
+          continue;
+        }
+      }
+      if (oldRef.block != 0)
+        if (Status s = memo->release(txn, oldRef.block); !s) return s;
+      image.memos[i] = MemoRef{};
+      if (!v.isNull() && !v.text().empty()) {
+        auto block = memo->store(txn, v.text());
+        if (!block) return block.status();
+        image.memos[i] = MemoRef{*block, static_cast<uint32_t>(v.text().size())};
+      }
+    }
+    return {};
+  }
+
+  Status writeSlot(Transaction& txn, RowId row, const std::vector<uint8_t>& bytes) {
+    return txn.write(kDataFile, layout.headerSize + uint64_t{row} * layout.slotSize, bytes.data(), bytes.size());
+  }
+
+  // ---------------------------------------------------------------- index walks
+
+  bool repairIndex() {
+    Status s = beginWrite();  // rebuilds while it holds the write byte
+    endWrite();
+    return s.isOk() && indexReady;
+  }
+
+  template <typename Walk>
+  std::optional<RowId> walk(int tag, Walk step) {
+    if (tag < 0 || tag >= static_cast<int>(layout.tags.size())) return std::nullopt;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!indexReady && !repairIndex()) return std::nullopt;
+      try {
+        std::optional<std::string> key = step();
+        if (!key) return std::nullopt;
+        RowId row = slotOfKey(*key);
+        if (row >= counters.slotCount) throw IndexFault{name + ": index names a row past the end"};
+        return row;
+      } catch (const IndexFault&) {
+        indexReady = false;
+      } catch (const StoreFault&) {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> keyOfRow(int tag, RowId row) {
+    SlotImage image;
+    if (!readLive(row, image)) return std::nullopt;
+    return rowKey(layout, tag, image.values, row);
+  }
+
+  std::optional<RowId> storedFrom(int64_t row, int step) {
+    for (; row >= 0 && row < static_cast<int64_t>(counters.slotCount); row += step) {
+      uint8_t state = 0;
+      if (!data->read(layout.headerSize + uint64_t(row) * layout.slotSize, &state, 1)) return std::nullopt;
+      if (state == kSlotLive) return static_cast<RowId>(row);
+    }
+    return std::nullopt;
+  }
+
+  std::string partialKey(int tag, const std::vector<Value>& key) {
+    std::string bytes;
+    const TagLayout& t = layout.tags[tag];
+    size_t n = std::min(key.size(), t.fields.size());
+    for (size_t i = 0; i < n; ++i) appendKeyField(bytes, layout.fields[t.fields[i]], key[i], i + 1 == n);
+    return bytes;
+  }
+};
+
+// ---------------------------------------------------------------- opening
+
+const Counters& TableAccess::counters(Table& t) { return t.impl_->counters; }
+
+Status TableAccess::readWithMemos(Table& t, RowId row, SlotImage& image) {
+  Table::Impl::ReadScope scope(*t.impl_);
+  if (Status s = t.impl_->readLive(row, image); !s) return s;
+  return t.impl_->fillMemos(image);
+}
+
+namespace {
+
+Status checkFields(const Layout& layout, const std::vector<FieldDef>& expected, const std::string& name) {
+  static const char* typeNames[] = {"", "character", "integer", "autoincrement", "logical", "date", "time", "memo"};
+  for (const FieldDef& want : expected) {
+    auto it = std::find_if(layout.fields.begin(), layout.fields.end(),
+                           [&](const FieldDef& f) { return sameName(f.name, want.name); });
+    if (it == layout.fields.end())
+      return Status(Code::FieldMismatch, name + ": field " + want.name + " is missing");
+    if (it->type != want.type)
+      return Status(Code::FieldMismatch, name + ": field " + want.name + " is " +
+                                             typeNames[static_cast<int>(it->type)] + ", not " +
+                                             typeNames[static_cast<int>(want.type)]);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Table>> TableAccess::open(const std::string& path, const std::vector<FieldDef>& expected,
+                                                 bool takeOpenLock) {
+  FileSystem& fs = fileSystem();
+  auto impl = std::make_unique<Table::Impl>();
+  impl->path = path;
+  impl->name = baseName(path);
+  impl->journalPath = path + "-journal";
+  impl->memoPath = siblingPath(path, ".adm");
+  impl->indexPath = siblingPath(path, ".adi");
+  const std::string& name = impl->name;
+
+  for (int attempt = 0;; ++attempt) {
+    auto f = fs.open(path, FileSystem::Mode::Existing);
+    if (!f) return f.status();
+    if (takeOpenLock) {
+      Status s = waitForLock(**f, kOpenLockByte, LockKind::Shared, name);
+      if (s.code() == Code::Busy) return Status(Code::InUse, name + ": the table is in use exclusively");
+      if (!s) return s;
+    }
+    // A restructure that died among its renames is finished by the first opener.
+    if (takeOpenLock && fs.exists(path + "~restructure") &&
+        (*f)->tryLock(kOpenLockByte, 1, LockKind::Exclusive).isOk()) {
+      Status s = finishInterruptedRestructure(path);
+      if (!s) return s;
+      continue;  // the file just opened may have been replaced
+    }
+    // A restructure may have renamed a new file over the one we opened.
+    if ((*f)->identity() == fs.identityOf(path) || attempt == 5) {
+      impl->data = std::make_unique<Store>(path, std::move(*f));
+      break;
+    }
+  }
+  impl->hook(*impl->data);
+  if (Status s = impl->data->reloadLength(); !s) return s;
+  if (Status s = impl->openOptional(impl->memoPath, impl->memoStore); !s) return s;
+  if (Status s = impl->openOptional(impl->indexPath, impl->indexStore); !s) return s;
+
+  Table::Impl::ReadScope scope(*impl);
+  if (Status s = waitForLock(impl->data->file(), kWriteLockByte, LockKind::Shared, name); !s) return s;
+  impl->readLocked = true;
+  auto journalSize = fs.sizeOf(impl->journalPath);
+  if (journalSize && *journalSize > 0)
+    if (Status s = impl->recoverHotJournal(); !s) return s;
+
+  // The header, read straight from the file.
+  std::vector<uint8_t> header(kTableFixedHeader);
+  size_t got = 0;
+  if (Status s = impl->data->file().read(0, header.data(), header.size(), got); !s) return s;
+  if (got < kTableFixedHeader) return Status(Code::Damaged, name + ": not a table file (too short)");
+  Counters c;
+  uint32_t headerSize, fieldCount, indexCount;
+  if (Status s = decodeFixedHeader(header.data(), name, c, headerSize, fieldCount, indexCount); !s) return s;
+  header.resize(headerSize);
+  if (Status s = impl->data->file().read(0, header.data(), header.size(), got); !s) return s;
+  if (got < headerSize) return Status(Code::Damaged, name + ": file is truncated");
+  if (Status s = decodeHeader(header, name, impl->layout, c); !s) return s;
+  if (Status s = checkFields(impl->layout, expected, name); !s) return s;
+  impl->forceReload = true;
+  if (Status s = impl->reload(c); !s) return s;
+
+  // Every slot must be sound before the table is trusted.
+  SlotImage image;
+  uint32_t live = 0;
+  for (RowId row = 0; row < impl->counters.slotCount; ++row) {
+    if (Status s = impl->readSlot(row, image); !s) return s;
+    live += image.live;
+  }
+  if (live != impl->counters.liveCount) return Status(Code::Damaged, name + ": header is damaged (row count)");
+
+  if (!impl->layout.tags.empty() && !impl->indexReady) {
+    // Missing, stale or damaged: rebuilt from the data.
+    Status s = impl->beginWrite();
+    impl->endWrite();
+    if (!s) return s;
+  }
+  return std::unique_ptr<Table>(new Table(std::move(impl)));
+}
+
+// ---------------------------------------------------------------- public API
+
+Status Table::create(const std::string& adtPath, const TableDef& def) {
+  FileSystem& fs = fileSystem();
+  const std::string name = baseName(adtPath);
+  auto laid = layoutFor(def, name);
+  if (!laid) return laid.status();
+  const Layout& layout = *laid;
+  const std::string memoPath = siblingPath(adtPath, ".adm");
+  const std::string indexPath = siblingPath(adtPath, ".adi");
+  for (const std::string& p : {adtPath, memoPath, indexPath})
+    if (fs.exists(p)) return Status(Code::Exists, baseName(p) + ": file exists");
+
+  Counters counters;
+  counters.tableId = newTableId();
+  auto writeNew = [&](const std::string& p, const std::vector<uint8_t>& bytes) -> Status {
+    auto f = fs.open(p, FileSystem::Mode::CreateNew);
+    if (!f) return f.status();
+    if (Status s = (*f)->write(0, bytes.data(), bytes.size()); !s) return s;
+    return (*f)->sync();
+  };
+  if (layout.hasMemo)
+    if (Status s = writeNew(memoPath, MemoFile::emptyImage(counters.tableId)); !s) return s;
+  if (!layout.tags.empty()) {
+    std::vector<std::vector<std::string>> keys(layout.tags.size());
+    if (Status s = writeNew(indexPath, IndexFile::image(layout.tags, counters.tableId, counters.indexStamp, keys)); !s)
+      return s;
+  }
+  if (Status s = writeNew(adtPath, encodeHeader(layout, counters)); !s) return s;
+  return fs.syncFolderOf(adtPath);
+}
+
+Result<std::unique_ptr<Table>> Table::open(const std::string& adtPath, const std::vector<FieldDef>& expected) {
+  return TableAccess::open(adtPath, expected, true);
+}
+
+Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Table::~Table() {
+  for (RowId row : impl_->rowLocks) impl_->data->file().unlock(kRowLockBase + row, 1);
+}
+
+const std::string& Table::path() const { return impl_->path; }
+const std::vector<FieldDef>& Table::fields() const { return impl_->layout.fields; }
+const std::vector<IndexDef>& Table::indexes() const { return impl_->layout.indexes; }
+
+int Table::fieldIndex(std::string_view name) const {
+  const auto& fields = impl_->layout.fields;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (sameName(fields[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int Table::indexNumber(std::string_view tag) const {
+  const auto& indexes = impl_->layout.indexes;
+  for (size_t i = 0; i < indexes.size(); ++i)
+    if (sameName(indexes[i].name, tag)) return static_cast<int>(i);
+  return -1;
+}
+
+Status Table::sync() {
+  Impl::ReadScope scope(*impl_);
+  uint8_t counter[8];
+  size_t got = 0;
+  // A lock-free look at the counter; a moved counter (or a pending reload) is then
+  // read properly under the lock.
+  if (impl_->data->file().read(th::changeCounter, counter, sizeof counter, got).isOk() && got == sizeof counter &&
+      get64(counter) == impl_->counters.changeCounter && !impl_->forceReload)
+    return {};
+  return impl_->lockAndRefresh();
+}
+
+uint64_t Table::changeCounter() const { return impl_->counters.changeCounter; }
+uint32_t Table::rowCount() const { return impl_->counters.liveCount; }
+
+Result<Record> Table::read(RowId row) {
+  Impl::ReadScope scope(*impl_);
+  SlotImage image;
+  if (Status s = impl_->readLive(row, image); !s) return s;
+  if (Status s = impl_->fillMemos(image); !s) return s;
+  return std::move(image.values);
+}
+
+std::optional<RowId> Table::first(int index) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0) return impl_->storedFrom(0, 1);
+  return impl_->walk(index, [&] { return impl_->index->first(index); });
+}
+
+std::optional<RowId> Table::last(int index) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0) return impl_->storedFrom(int64_t(impl_->counters.slotCount) - 1, -1);
+  return impl_->walk(index, [&] { return impl_->index->last(index); });
+}
+
+std::optional<RowId> Table::next(int index, RowId from) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0) return impl_->storedFrom(int64_t(from) + 1, 1);
+  if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+  auto key = impl_->keyOfRow(index, from);
+  if (!key) return std::nullopt;
+  return impl_->walk(index, [&] { return impl_->index->after(index, *key); });
+}
+
+std::optional<RowId> Table::prior(int index, RowId from) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0) return impl_->storedFrom(int64_t(from) - 1, -1);
+  if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+  auto key = impl_->keyOfRow(index, from);
+  if (!key) return std::nullopt;
+  return impl_->walk(index, [&] { return impl_->index->before(index, *key); });
+}
+
+std::optional<RowId> Table::seekAtOrAfter(int index, const std::vector<Value>& key) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+  std::string bytes = impl_->partialKey(index, key);
+  return impl_->walk(index, [&] { return impl_->index->atOrAfter(index, bytes); });
+}
+
+int Table::compareKey(int index, RowId row, const std::vector<Value>& key) {
+  Impl::ReadScope scope(*impl_);
+  if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return 0;
+  SlotImage image;
+  if (!impl_->readLive(row, image)) return 1;
+  const TagLayout& tag = impl_->layout.tags[index];
+  size_t n = std::min(key.size(), tag.fields.size());
+  for (size_t i = 0; i < n; ++i) {
+    const FieldDef& field = impl_->layout.fields[tag.fields[i]];
+    std::string mine, theirs;
+    appendKeyField(mine, field, image.values[tag.fields[i]], true);
+    appendKeyField(theirs, field, key[i], true);
+    int c = mine.compare(theirs);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+Status Table::lockRow(RowId row) {
+  Impl::ReadScope scope(*impl_);
+  if (impl_->rowLocks.count(row)) return {};
+  Status s = impl_->data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive);
+  if (s.code() == Code::Locked)
+    return Status(Code::Locked, impl_->name + ": the row is locked by another user");
+  if (!s) return s;
+  SlotImage image;
+  if (Status live = impl_->readLive(row, image); !live) {
+    impl_->data->file().unlock(kRowLockBase + row, 1);
+    return live;
+  }
+  impl_->rowLocks.insert(row);
+  return {};
+}
+
+void Table::unlockRow(RowId row) {
+  if (impl_->rowLocks.erase(row)) impl_->data->file().unlock(kRowLockBase + row, 1);
+}
+
+bool Table::holdsRowLock(RowId row) const { return impl_->rowLocks.count(row) != 0; }
+
+Result<RowId> Table::append(const Record& record) {
+  Impl& t = *impl_;
+  Record values;
+  if (Status s = t.normalize(record, values); !s) return s;
+  RowId placed = 0;
+  std::vector<RowId> taken;  // row locks taken for the post (a retry may take another)
+  Status s = t.runWrite([&](Transaction& txn) -> Status {
+    SlotImage image;
+    image.live = true;
+    image.values = values;
+    image.memos.assign(t.layout.fields.size(), MemoRef());
+    for (size_t i = 0; i < t.layout.fields.size(); ++i)
+      if (t.layout.fields[i].type == FieldType::AutoInc)
+        image.values[i] = Value(static_cast<int32_t>(t.counters.nextAutoinc++));
+    // A free slot when its lock is to be had, else a new one at the end.
+    RowId row = t.counters.slotCount;
+    if (t.counters.freeHead != kNoSlot &&
+        t.data->file().tryLock(kRowLockBase + t.counters.freeHead, 1, LockKind::Exclusive).isOk()) {
+      row = t.counters.freeHead;
+      taken.push_back(row);
+      SlotImage free;
+      if (Status st = t.readSlot(row, free); !st) return st;
+      if (free.live) return Status(Code::Damaged, t.name + ": free-slot list is damaged");
+      t.counters.freeHead = free.nextFree;
+    } else {
+      if (t.counters.slotCount == kNoSlot) return Status(Code::Invalid, t.name + ": the table is full");
+      t.counters.slotCount++;
+      if (t.data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive).isOk()) taken.push_back(row);
+    }
+    placed = row;
+    if (Status st = t.storeMemos(txn, image, nullptr); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, image)); !st) return st;
+    for (size_t tag = 0; tag < t.layout.tags.size(); ++tag)
+      t.index->insert(txn, static_cast<int>(tag), rowKey(t.layout, static_cast<int>(tag), image.values, row));
+    t.counters.liveCount++;
+    return {};
+  });
+  for (RowId row : taken)
+    if (!t.rowLocks.count(row)) t.data->file().unlock(kRowLockBase + row, 1);
+  if (!s) return s;
+  return placed;
+}
+
+Status Table::update(RowId row, const Record& record) {
+  Impl& t = *impl_;
+  Record values;
+  if (Status s = t.normalize(record, values); !s) return s;
+  bool ownLock = t.rowLocks.count(row) != 0;
+  if (!ownLock)
+    if (Status s = lockRow(row); !s) return s;
+  Status s = t.runWrite([&](Transaction& txn) -> Status {
+    SlotImage old;
+    if (Status st = t.readLive(row, old); !st) return st;
+    SlotImage image = old;
+    image.values = values;
+    for (size_t i = 0; i < t.layout.fields.size(); ++i)
+      if (t.layout.fields[i].type == FieldType::AutoInc) image.values[i] = old.values[i];
+    if (Status st = t.storeMemos(txn, image, &old); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, image)); !st) return st;
+    for (size_t tag = 0; tag < t.layout.tags.size(); ++tag) {
+      std::string before = rowKey(t.layout, static_cast<int>(tag), old.values, row);
+      std::string after = rowKey(t.layout, static_cast<int>(tag), image.values, row);
+      if (before == after) continue;
+      t.index->erase(txn, static_cast<int>(tag), before);
+      t.index->insert(txn, static_cast<int>(tag), after);
+    }
+    return {};
+  });
+  if (!ownLock) unlockRow(row);
+  return s;
+}
+
+Status Table::remove(RowId row) {
+  Impl& t = *impl_;
+  if (!t.rowLocks.count(row))
+    if (Status s = lockRow(row); !s) return s;
+  Status s = t.runWrite([&](Transaction& txn) -> Status {
+    SlotImage old;
+    if (Status st = t.readLive(row, old); !st) return st;
+    for (size_t tag = 0; tag < t.layout.tags.size(); ++tag)
+      t.index->erase(txn, static_cast<int>(tag), rowKey(t.layout, static_cast<int>(tag), old.values, row));
+    for (size_t i = 0; i < t.layout.fields.size(); ++i)
+      if (old.memos[i].block != 0)
+        if (Status st = t.memo->release(txn, old.memos[i].block); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeFreeSlot(t.layout, t.counters.freeHead)); !st) return st;
+    t.counters.freeHead = row;
+    t.counters.liveCount--;
+    return {};
+  });
+  unlockRow(row);  // the slot is free now, or the row stays as it was
+  return s;
+}
+
+bool isTableOpen(const std::string& adtPath) {
+  auto f = fileSystem().open(adtPath, FileSystem::Mode::ReadOnly);
+  if (!f) return false;
+  return (*f)->lockedByOthers(kOpenLockByte, LockKind::Exclusive);
+}
+
+}  // namespace velmor::table

@@ -15,6 +15,7 @@ packages=(
   libsqlite3-dev
   poppler-utils
   xvfb xauth
+  fonts-dejavu-extra
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "ubck.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -41,7 +42,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
-  label->setFont(QFont(family, points));
+  // Where the Windows face is missing, fall back to faces of about the same width, so
+  // the texts fit the window's fixed layout.
+  QFont font;
+  font.setFamilies({family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setPointSize(points);
+  label->setFont(font);
   label->move(left, top);
   label->adjustSize();
   return label;
@@ -126,7 +133,7 @@ void TfmBack::createComponents() {
                      QStringLiteral("Click on the Backup button to perform a file backup.\n"
                                     "Or, Restore to restore prevously saved files."),
                      Qt::white, tahoma, 10, 4, 4);
-  Label1->resize(295, 32);
+  Label1->resize(std::max(295, Label1->sizeHint().width()), 32);
   Label4 = makeLabel(form, "Label4", QStringLiteral("Main Application cannot be running to process."),
                      Qt::yellow, tahoma, 10, 4, 40);
   Label2 = makeLabel(form, "Label2", QStringLiteral("Location of files to be saved or restored."),

@@ -72,7 +72,9 @@ class DataSource : public QObject {
   void stateChanged();
 
  private:
+  friend class TableComponent;
   TableComponent* dataSet_ = nullptr;
+  std::vector<TableComponent*> details_;  // components linked to this one as master
   bool autoEdit_ = true;
   std::vector<DataLink*> links_;
   std::function<void(DataSource&)> onUpdateData_;

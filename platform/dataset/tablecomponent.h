@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "dataset/field.h"
+#include "dataset/viewreader.h"
 #include "table/table.h"
 
 namespace velmor::data {
@@ -178,6 +179,7 @@ class TableComponent : public QObject {
  private:
   friend class Field;
   friend class ViewReader;
+  friend class DataSource;
   struct Impl;
 
   Connection& connection_;

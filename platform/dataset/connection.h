@@ -68,7 +68,8 @@ class Connection {
   // Rewrites a closed table with the client's change lists (see table::restructure),
   // keeping every row; connects first. Raises velmor::RestructureError when the engine
   // refuses (the table is open anywhere, this program included; missing; damaged; a bad
-  // list); its text names the table file and the reason.
+  // list); its text is the table file, a colon and the reason ("calls.adt: the table
+  // is in use and cannot be restructured").
   void restructure(const QString& tableFile, const QString& addList, const QString& deleteList,
                    const QString& changeList);
 

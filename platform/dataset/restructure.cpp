@@ -2,6 +2,7 @@
 // that the error box shows.
 #include "core/errors.h"
 #include "dataset/connection.h"
+#include "dataset/tablecomponent.h"
 #include "table/table.h"
 
 namespace velmor::data {
@@ -11,8 +12,15 @@ void Connection::restructure(const QString& tableFile, const QString& addList,
   const QString path = tablePath(tableFile);
   const table::Status status = table::restructure(path.toStdString(), addList.toStdString(),
                                                   deleteList.toStdString(), changeList.toStdString());
-  if (!status)
-    throw RestructureError("Cannot restructure " + tableFile.toStdString() + ": " + status.message());
+  if (status) return;
+  // The text names the table file first: "calls.adt: the table is in use ...".
+  const std::string file = tableFile.toStdString();
+  const std::string& reason = status.message();
+  throw RestructureError(reason.rfind(file + ":", 0) == 0 ? reason : file + ": " + reason);
+}
+
+void TableComponent::restructure(const QString& addList, const QString& deleteList, const QString& changeList) {
+  connection_.restructure(tableName_, addList, deleteList, changeList);
 }
 
 }  // namespace velmor::data

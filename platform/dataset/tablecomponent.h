@@ -164,6 +164,10 @@ class TableComponent : public QObject {
   // sources' update-data events run. Only in Edit or Insert; does nothing otherwise.
   void updateRecord();
 
+  // Connection::restructure() of this component's table file. The component must be
+  // closed (like every handle on the file, or the engine refuses).
+  void restructure(const QString& addList, const QString& deleteList, const QString& changeList);
+
   // ---- reading a view without moving the current row (grids)
   // A second, independent engine cursor over this component's file handle, with the
   // component's filter and link as they are now, in the order of `indexTag` ("" =

@@ -23,6 +23,10 @@
 //    deletes the stored row, dropping the unposted changes.
 //  - refresh() re-reads from the files, keeps the filter and stays on the current row
 //    (or the next one when it has gone, or the prior one at the end).
+//  - post() stays on the posted row even when its values no longer match the filter or
+//    the link (a call just completed in the open-calls view): it stays current, can be
+//    edited and posted again, and the next move or refresh leaves it for the nearest row
+//    of the view in index order. recordCount() and view readers do not include it.
 //  - seek() on the active index: on no match the cursor stays where it was.
 //  - recordCount() counts the rows under the filter and the link.
 //  - close() abandons a row in Edit or Insert. Every operation on a closed component
@@ -137,7 +141,9 @@ class TableComponent : public QObject {
   // Goes to the row with this row id (a grid's click). False, and not moved, when the
   // row is gone or not in the view.
   bool moveToRow(table::RowId row);
-  // The current stored row's id; nullopt in an empty view and while in Insert.
+  // The current stored row's id; nullopt in an empty view and while in Insert. Right
+  // after a post it may be a row outside the view (see post above), which a view
+  // reader's moveTo() does not find.
   std::optional<table::RowId> currentRowId() const;
   // Seeks the active index for the first row whose key equals `keys` (fewer values than
   // the index has fields compare on those only; character keys without regard to case).

@@ -121,6 +121,19 @@ struct TableComponent::Impl {
     buffer = std::move(record.value());
   }
 
+  // True when `row` belongs to the view: inside the link's range and matching the
+  // filter. Checked here rather than by the engine cursor's moveTo(), which re-syncs
+  // the table for every row it is asked about.
+  bool inView(RowId row) {
+    const int index = cursor->index();
+    if (rangeApplied && index >= 0 && !rangeKey.empty() && handle->compareKey(index, row, rangeKey) != 0)
+      return false;
+    const table::Filter* filter = cursor->filter();
+    if (!filter) return true;
+    auto record = handle->read(row);
+    return record.isOk() && filter->matches(record.value());
+  }
+
   // From a row outside the view, the engine cursor goes to the nearest row of the
   // view after (or before) it in the active index's order.
   bool stepFromOffView(bool forward) {
@@ -128,7 +141,7 @@ struct TableComponent::Impl {
     const int index = cursor->index();
     auto step = [&](RowId from) { return forward ? handle->next(index, from) : handle->prior(index, from); };
     for (std::optional<RowId> row = step(*current); row; row = step(*row))
-      if (cursor->moveTo(*row)) return true;
+      if (inView(*row)) return cursor->moveTo(*row);
     return false;
   }
 

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QToolButton>
 #include <sys/stat.h>
 
@@ -361,4 +362,33 @@ TEST_F(WindowTest, HelpAndAboutShowTheirTexts) {
                          "Velmor Data Backup\n  Version 1.00"}));
   EXPECT_EQ(Messages::shown()[0].kind, BoxKind::Information);
   EXPECT_EQ(window->windowTitle(), "Velmor Data System Backup/Restore");
+}
+
+TEST_F(WindowTest, ProgressMovesThroughTheStepsOfEachOperation) {
+  write("calls.adt", "calls");  // no ini, memo or index files: their steps still count
+  auto window = openWindow();
+  std::vector<int> positions;
+  QObject::connect(window->Progress, &QProgressBar::valueChanged, window.get(),
+                   [&](int position) { positions.push_back(position); });
+  backup(*window, inRoot("callfiles.zip"));
+  EXPECT_EQ(positions, (std::vector<int>{1, 25, 50, 75, 100}));
+  positions.clear();
+  restore(*window, inRoot("callfiles.zip"));  // Progress already stands at 100
+  EXPECT_EQ(positions, (std::vector<int>{1, 25, 50, 100}));
+}
+
+TEST_F(WindowTest, TabOrderRunsFromTheArchiveNameToExit) {
+  auto window = openWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QStringList order;
+  for (int i = 0; i < 6; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    // The two browse fields take the focus in their line edits.
+    order << (focus->objectName().isEmpty() ? focus->parentWidget()->objectName() : focus->objectName());
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, (QStringList{"efilelocation", "pathFrom", "btnBackup", "btnRestore", "btnExit",
+                                "efilelocation"}));
 }

@@ -1,0 +1,283 @@
+#include "dbedits.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "core/guard.h"
+#include "dataset/settings.h"
+
+namespace velmor {
+
+namespace {
+
+// The steps every single-line editor takes on a key; false when the key is done with.
+template <typename Editor>
+bool preKey(Editor* editor, FieldLink& link, const KeyHandler& handler, QKeyEvent* event) {
+  if (runKeyHandler(handler, event)) return false;
+  if (event->key() == Qt::Key_Escape && link.isModified()) {
+    link.reset();
+    editor->selectAll();
+    event->accept();
+    return false;
+  }
+  if (isEditingKey(event) && !tryBeginChange(link)) {
+    event->accept();
+    return false;
+  }
+  return true;
+}
+
+// Leaving: hand the text over; the exit event follows only when the field took it.
+template <typename Editor>
+void leave(Editor* editor, FieldLink& link, QFocusEvent* event) {
+  if (!isControlFocusChange(event)) return;
+  if (runGuarded([&] { link.updateData(); })) emit editor->exited();
+}
+
+QIcon calendarGlyph() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(70, 70, 70));
+  p.setBrush(Qt::white);
+  p.drawRect(1, 2, 13, 12);
+  p.fillRect(2, 3, 12, 3, QColor(60, 110, 180));
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 3; ++col) p.fillRect(3 + col * 4, 8 + row * 3, 2, 2, QColor(90, 90, 90));
+  }
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- text
+
+DbTextEdit::DbTextEdit(QWidget* parent) : QLineEdit(parent), link_(this) {
+  link_.onShowField = [this] {
+    const auto f = link_.field();
+    setMaxLength(f && f->type() == table::FieldType::Character && f->size() > 0 ? f->size()
+                                                                               : 32767);
+    setText(f ? f->asString() : QString());
+    setCursorPosition(0);
+  };
+  link_.onWriteField = [this] { link_.field()->setAsString(text()); };
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
+    link_.markModified();
+  });
+}
+
+void DbTextEdit::bind(data::DataSource* source, const QString& fieldName) {
+  link_.setFieldName(fieldName);
+  link_.setDataSource(source);
+}
+
+void DbTextEdit::keyPressEvent(QKeyEvent* event) {
+  if (preKey(this, link_, keyHandler_, event)) QLineEdit::keyPressEvent(event);
+}
+
+void DbTextEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (isControlFocusChange(event)) emit entered();
+}
+
+void DbTextEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  leave(this, link_, event);
+}
+
+// ---------------------------------------------------------------- mask
+
+DbMaskEdit::DbMaskEdit(QWidget* parent) : MaskEdit(parent), link_(this) {
+  link_.onShowField = [this] {
+    const auto f = link_.field();
+    setValue(f ? f->asString() : QString());
+  };
+  link_.onWriteField = [this] {
+    if (!isAcceptable()) {
+      throw Error("Invalid input value: the entry is not complete. Press Esc to abandon the change.");
+    }
+    link_.field()->setAsString(value());
+  };
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
+    link_.markModified();
+  });
+}
+
+void DbMaskEdit::bind(data::DataSource* source, const QString& fieldName) {
+  link_.setFieldName(fieldName);
+  link_.setDataSource(source);
+}
+
+void DbMaskEdit::keyPressEvent(QKeyEvent* event) {
+  if (preKey(this, link_, keyHandler_, event)) MaskEdit::keyPressEvent(event);
+}
+
+void DbMaskEdit::focusInEvent(QFocusEvent* event) {
+  MaskEdit::focusInEvent(event);
+  if (isControlFocusChange(event)) emit entered();
+}
+
+void DbMaskEdit::focusOutEvent(QFocusEvent* event) {
+  MaskEdit::focusOutEvent(event);
+  leave(this, link_, event);
+}
+
+// ---------------------------------------------------------------- date
+
+DbDateEdit::DbDateEdit(QWidget* parent)
+    : QLineEdit(parent), link_(this), popup_(new QWidget(this, Qt::Popup)),
+      calendar_(new QCalendarWidget(popup_)) {
+  auto* layout = new QVBoxLayout(popup_);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->addWidget(calendar_);
+  calendar_->setGridVisible(false);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  guardedConnect(calendar_, &QCalendarWidget::clicked, this, &DbDateEdit::pick);
+  guardedConnect(calendar_, &QCalendarWidget::activated, this, &DbDateEdit::pick);
+
+  QAction* drop = addAction(calendarGlyph(), QLineEdit::TrailingPosition);
+  drop->setToolTip(QString());
+  connect(drop, &QAction::triggered, this, &DbDateEdit::showCalendar);
+
+  link_.onShowField = [this] {
+    const auto f = link_.field();
+    setText(f && !f->isNull() ? data::ClientSettings::instance().formatDate(f->asDate())
+                              : QString());
+  };
+  link_.onWriteField = [this] {
+    const QString shown = text().trimmed();
+    if (shown.isEmpty()) return link_.field()->clear();
+    const QDate d = date();
+    if (!d.isValid()) throw Error("'" + shown.toStdString() + "' is not a valid date");
+    link_.field()->setAsDate(d);
+  };
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
+    link_.markModified();
+    writeIfComplete();
+  });
+  connect(&data::ClientSettings::instance(), &data::ClientSettings::dateFormatChanged, this,
+          [this] {
+            if (!link_.isModified()) link_.reset();
+          });
+}
+
+void DbDateEdit::bind(data::DataSource* source, const QString& fieldName) {
+  link_.setFieldName(fieldName);
+  link_.setDataSource(source);
+}
+
+QDate DbDateEdit::date() const { return data::ClientSettings::instance().parseDate(text()); }
+
+void DbDateEdit::showCalendar() {
+  if (!link_.isActive()) return;
+  const QDate shown = date();
+  calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+  popup_->adjustSize();
+  popup_->move(mapToGlobal(QPoint(width() - popup_->width(), height())));
+  popup_->show();
+  calendar_->setFocus();
+}
+
+void DbDateEdit::pick(const QDate& date) {
+  popup_->hide();
+  if (!link_.isEditing() && !link_.beginChange()) return;
+  setText(data::ClientSettings::instance().formatDate(date));
+  link_.markModified();
+  link_.updateData();
+}
+
+void DbDateEdit::writeIfComplete() {
+  // A change is written to the field at once, as soon as the text is a date (or empty).
+  if (text().trimmed().isEmpty() || date().isValid()) runGuarded([this] { link_.updateData(); });
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent* event) {
+  const bool drop = event->key() == Qt::Key_F4 ||
+                    (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+  if (drop && !runKeyHandler(keyHandler_, event)) {
+    showCalendar();
+    event->accept();
+    return;
+  }
+  if (preKey(this, link_, keyHandler_, event)) QLineEdit::keyPressEvent(event);
+}
+
+void DbDateEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (isControlFocusChange(event)) emit entered();
+}
+
+void DbDateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  leave(this, link_, event);
+}
+
+// ---------------------------------------------------------------- time
+
+DbTimeEdit::DbTimeEdit(QWidget* parent) : QLineEdit(parent), link_(this) {
+  link_.onShowField = [this] {
+    const auto f = link_.field();
+    setText(f && !f->isNull() ? format(f->asTime()) : QString());
+  };
+  link_.onWriteField = [this] {
+    const QString shown = text().trimmed();
+    if (shown.isEmpty()) return link_.field()->clear();
+    const QTime t = parse(shown);
+    if (!t.isValid()) throw Error("'" + shown.toStdString() + "' is not a valid time");
+    link_.field()->setAsTime(t);
+  };
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
+    link_.markModified();
+  });
+}
+
+void DbTimeEdit::bind(data::DataSource* source, const QString& fieldName) {
+  link_.setFieldName(fieldName);
+  link_.setDataSource(source);
+}
+
+QString DbTimeEdit::format(const QTime& time) {
+  return time.isValid() ? QLocale::c().toString(time, QStringLiteral("h:mm AP")) : QString();
+}
+
+QTime DbTimeEdit::parse(const QString& text) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*(\\d{1,2})(?::(\\d{2}))?\\s*(?:([AaPp])[Mm]?)?\\s*$"));
+  const auto m = form.match(text);
+  if (!m.hasMatch()) return {};
+  int hour = m.captured(1).toInt();
+  const int minute = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+  const QString half = m.captured(3).toUpper();
+  if (!half.isEmpty()) {
+    if (hour < 1 || hour > 12) return {};
+    hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+  }
+  return QTime(hour, minute);  // invalid for 25:00 or 3:75
+}
+
+void DbTimeEdit::keyPressEvent(QKeyEvent* event) {
+  if (preKey(this, link_, keyHandler_, event)) QLineEdit::keyPressEvent(event);
+}
+
+void DbTimeEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (isControlFocusChange(event)) emit entered();
+}
+
+void DbTimeEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  leave(this, link_, event);
+}
+
+}  // namespace velmor

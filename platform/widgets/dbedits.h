@@ -1,0 +1,125 @@
+#pragma once
+// Single-line data-aware editors: text, mask, date and time. Each is bound to a data
+// source and a field name, puts the row into editing when the user starts typing, and
+// hands its text to the field when it is left and before every post. Escape drops the
+// pending text. entered() and exited() are the control's enter and exit events: exited()
+// comes after the text reached the field, and not at all when the field refused it.
+#include <QLineEdit>
+
+#include "widgets/editorkeys.h"
+#include "widgets/fieldlink.h"
+#include "widgets/maskedit.h"
+
+class QCalendarWidget;
+
+namespace velmor {
+
+class DbTextEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit DbTextEdit(QWidget* parent = nullptr);
+  void bind(data::DataSource* source, const QString& fieldName);
+  FieldLink& link() { return link_; }
+  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+ signals:
+  void entered();
+  void exited();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  FieldLink link_;
+  KeyHandler keyHandler_;
+};
+
+// A masked editor (editmask.h). value() is what the field gets; a text with unfilled
+// required positions is refused at the hand-over unless blanks are ignored.
+class DbMaskEdit : public MaskEdit {
+  Q_OBJECT
+ public:
+  explicit DbMaskEdit(QWidget* parent = nullptr);
+  void bind(data::DataSource* source, const QString& fieldName);
+  FieldLink& link() { return link_; }
+  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+ signals:
+  void entered();
+  void exited();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  FieldLink link_;
+  KeyHandler keyHandler_;
+};
+
+// A date in the program's short date format, with a drop-down calendar (the button at
+// its right, Alt+Down or F4). A complete date, an emptied text or a day picked in the
+// calendar is written to the field at once; other text waits for the exit, where a
+// text that is no date is refused.
+class DbDateEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit DbDateEdit(QWidget* parent = nullptr);
+  void bind(data::DataSource* source, const QString& fieldName);
+  FieldLink& link() { return link_; }
+  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+  QDate date() const;  // the date the editor shows; invalid when none
+  void showCalendar();
+  QCalendarWidget* calendar() const { return calendar_; }
+
+ signals:
+  void entered();
+  void exited();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void pick(const QDate& date);
+  void writeIfComplete();
+
+  FieldLink link_;
+  KeyHandler keyHandler_;
+  QWidget* popup_;
+  QCalendarWidget* calendar_;
+};
+
+// A time of day as hours and minutes on a 12-hour clock with AM/PM ("3:15 PM"). Also
+// takes "15:15" and "3:15p"; a text that is no time is refused at the hand-over.
+class DbTimeEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit DbTimeEdit(QWidget* parent = nullptr);
+  void bind(data::DataSource* source, const QString& fieldName);
+  FieldLink& link() { return link_; }
+  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+  static QString format(const QTime& time);   // "" for a null time
+  static QTime parse(const QString& text);     // invalid when the text is no time
+
+ signals:
+  void entered();
+  void exited();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  FieldLink link_;
+  KeyHandler keyHandler_;
+};
+
+}  // namespace velmor

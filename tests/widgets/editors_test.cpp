@@ -1,0 +1,270 @@
+// The data-aware editors: typing puts the row into editing, the typed value reaches the
+// row at a post made while the caret is still in the editor, Escape drops it, and the
+// editors that refuse a value keep the row as it was.
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "dataset/settings.h"
+#include "scratchtables.h"
+#include "widgets/dbcheckbox.h"
+#include "widgets/dbedits.h"
+#include "widgets/dblookupcombo.h"
+#include "widgets/dbmemo.h"
+#include "widgets/dbnavigator.h"
+
+namespace velmor {
+namespace {
+
+using State = data::TableComponent::State;
+
+class EditorTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    Messages::setScripted(true);
+    Messages::clearShown();
+    tables.addPerson("Ann", "Open", "555-123-4567");
+    tables.addPerson("Bob", "Completed");
+    tables.people().first();
+    window.resize(400, 300);
+    layout = new QVBoxLayout(&window);
+    navigator = new DbNavigator(&window);
+    navigator->bind(&tables.peopleSource());
+    layout->addWidget(navigator);
+    other = new QLineEdit(&window);
+    layout->addWidget(other);
+  }
+  void TearDown() override { Messages::setScripted(false); }
+
+  template <typename Editor>
+  Editor* add(const QString& field) {
+    auto* e = new Editor(&window);
+    e->bind(&tables.peopleSource(), field);
+    layout->addWidget(e);
+    return e;
+  }
+  void clickPost() { QTest::mouseClick(navigator->button(DbNavigator::Button::Post), Qt::LeftButton); }
+  static QPoint indicator(QWidget* box) { return QPoint(6, box->height() / 2); }
+  QString field(const QString& name) { return tables.people().fieldByName(name).asString(); }
+
+  testing::ScratchTables tables;
+  QWidget window;
+  QVBoxLayout* layout = nullptr;
+  DbNavigator* navigator = nullptr;
+  QLineEdit* other = nullptr;
+};
+
+// One editor kind: how to make it, what to type into it, what the row then holds.
+struct TypingCase {
+  const char* name;
+  std::function<QWidget*(EditorTest&)> make;
+  const char* field;
+  const char* keys;
+  const char* stored;
+  bool fromStart = false;  // type over the start of the text instead of after its end
+};
+
+class EditorTyping : public EditorTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(EditorTyping, TypedValueReachesTheRowAtAPostWithTheCaretStillInside) {
+  const TypingCase& c = GetParam();
+  QWidget* editor = c.make(*this);
+  testing::activate(&window);
+  editor->setFocus();
+  ASSERT_TRUE(editor->hasFocus());
+  QTest::keyClick(editor, c.fromStart ? Qt::Key_Home : Qt::Key_End);
+  QTest::keyClicks(editor, QString::fromUtf8(c.keys));
+  EXPECT_EQ(tables.people().state(), State::Edit) << "typing puts the row into editing";
+
+  clickPost();  // the navigator takes no focus: the caret stays in the editor
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_EQ(tables.people().state(), State::Browse);
+  EXPECT_EQ(tables.stored(QString::fromUtf8(c.field)).value(0).toStdString(), c.stored);
+  EXPECT_TRUE(Messages::shown().empty()) << Messages::shownTexts().join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorTyping,
+    ::testing::Values(
+        TypingCase{"Text", [](EditorTest& t) { return t.add<DbTextEdit>("Company"); }, "Company",
+                   "Acme", "Acme"},
+        TypingCase{"Mask",
+                   [](EditorTest& t) {
+                     auto* e = t.add<DbMaskEdit>("Phone");
+                     e->setEditMask("999\\-999\\-9999;1;_");
+                     return e;
+                   },
+                   "Phone", "613", "613-123-4567", true},
+        TypingCase{"Memo", [](EditorTest& t) { return t.add<DbMemo>("Notes"); }, "Notes",
+                   "line one\rline two", "line one\r\nline two"},
+        TypingCase{"Lookup",
+                   [](EditorTest& t) {
+                     auto* e = t.add<DbLookupCombo>("Status");
+                     e->setListSource(&t.tables.wordsSource(), "Word", {"Word"});
+                     return e;
+                   },
+                   "Status", "ing", "Opening"},
+        TypingCase{"Date", [](EditorTest& t) { return t.add<DbDateEdit>("Day"); }, "Day",
+                   "04/08/2016", "04/08/2016"},
+        TypingCase{"Time", [](EditorTest& t) { return t.add<DbTimeEdit>("At"); }, "At",
+                   "3:15 PM", "15:15:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, EscapeDropsThePendingTextAndLeavingHandsItOver) {
+  auto* company = add<DbTextEdit>("Company");
+  testing::activate(&window);
+  company->setFocus();
+  QTest::keyClicks(company, "Acme");
+  QTest::keyClick(company, Qt::Key_Escape);
+  EXPECT_EQ(company->text(), "");
+  EXPECT_FALSE(tables.people().modified());
+
+  int exits = 0;
+  QObject::connect(company, &DbTextEdit::exited, [&] {
+    ++exits;
+    EXPECT_EQ(field("Company"), "Globex") << "the field holds the text when the exit event runs";
+  });
+  QTest::keyClicks(company, "Globex");
+  EXPECT_EQ(field("Company"), "") << "what the editor shows is not yet in the row";
+  other->setFocus();
+  EXPECT_EQ(exits, 1);
+  EXPECT_TRUE(tables.people().modified());
+}
+
+TEST_F(EditorTest, AnotherRowShowsInTheEditorsAndDropsNothingTyped) {
+  auto* company = add<DbTextEdit>("Name");
+  testing::activate(&window);
+  EXPECT_EQ(company->text(), "Ann");
+  company->setFocus();
+  QTest::keyClick(company, Qt::Key_End);
+  QTest::keyClicks(company, "e");
+  tables.people().next();  // settles the row: the editor hands "Anne" over first
+  EXPECT_EQ(company->text(), "Bob");
+  EXPECT_EQ(tables.stored("Name"), QStringList({"Anne", "Bob"}));
+}
+
+TEST_F(EditorTest, IncompleteMaskIsRefusedAndTheRowStaysInEditing) {
+  auto* phone = add<DbMaskEdit>("Phone");
+  phone->setEditMask("000\\-000\\-0000;1;_");
+  testing::activate(&window);
+  phone->setFocus();
+  phone->selectAll();
+  QTest::keyClick(phone, Qt::Key_Delete);
+  phone->setCursorPosition(0);
+  QTest::keyClicks(phone, "55");
+  clickPost();
+  EXPECT_EQ(tables.people().state(), State::Edit);
+  ASSERT_EQ(Messages::shown().size(), 1u);
+  EXPECT_TRUE(Messages::shown()[0].text.startsWith("Invalid input value"));
+  EXPECT_EQ(tables.stored("Phone").value(0), "555-123-4567");
+
+  phone->setIgnoreBlanks(true);
+  clickPost();
+  EXPECT_EQ(tables.stored("Phone").value(0), "55");
+}
+
+TEST_F(EditorTest, ReadOnlyCheckBoxRefusesAClick) {
+  auto* box = add<DbCheckBox>("Flag");
+  box->setReadOnly(true);
+  testing::activate(&window);
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator(box));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(tables.people().state(), State::Browse);
+  EXPECT_FALSE(tables.people().fieldByName("Flag").asBoolean());
+}
+
+TEST_F(EditorTest, CheckBoxPostingAtEachClick) {
+  auto* box = add<DbCheckBox>("Flag");
+  box->setPostOnClick(true);
+  testing::activate(&window);
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator(box));
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(tables.people().state(), State::Browse);
+  EXPECT_EQ(tables.stored("Flag").value(0), "True");
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator(box));
+  EXPECT_EQ(tables.stored("Flag").value(0), "False");
+}
+
+TEST_F(EditorTest, DateEditWritesAChangeToTheFieldAtOnce) {
+  auto* day = add<DbDateEdit>("Day");
+  testing::activate(&window);
+  day->setFocus();
+  QTest::keyClicks(day, "12/2");
+  EXPECT_TRUE(tables.people().fieldByName("Day").isNull()) << "not a date yet";
+  QTest::keyClicks(day, "5/2024");
+  EXPECT_EQ(tables.people().fieldByName("Day").asDate(), QDate(2024, 12, 25));
+
+  day->showCalendar();
+  emit day->calendar()->clicked(QDate(2025, 1, 2));
+  EXPECT_EQ(tables.people().fieldByName("Day").asDate(), QDate(2025, 1, 2));
+  EXPECT_EQ(day->text(), "01/02/2025");
+
+  data::ClientSettings::instance().setDateFormat("dd/MM/ccyy");
+  EXPECT_EQ(day->text(), "02/01/2025") << "the editor follows the date format";
+  data::ClientSettings::instance().setDateFormat("MM/dd/ccyy");
+}
+
+TEST_F(EditorTest, DateAndTimeTextsThatAreNoValueAreRefusedAtTheExit) {
+  auto* day = add<DbDateEdit>("Day");
+  auto* at = add<DbTimeEdit>("At");
+  testing::activate(&window);
+  for (QLineEdit* e : {static_cast<QLineEdit*>(day), static_cast<QLineEdit*>(at)}) {
+    e->setFocus();
+    QTest::keyClicks(e, "13/45/2020");
+    other->setFocus();
+  }
+  EXPECT_EQ(Messages::shownTexts(),
+            QStringList({"'13/45/2020' is not a valid date", "'13/45/2020' is not a valid time"}));
+  EXPECT_TRUE(tables.people().fieldByName("Day").isNull());
+}
+
+TEST(DbTimeEdit, ReadsAndShowsTwelveHourTimes) {
+  struct Case {
+    const char* text;
+    QTime time;
+  };
+  const Case cases[] = {{"3:15 PM", QTime(15, 15)}, {"3:15pm", QTime(15, 15)},
+                        {"12:00 AM", QTime(0, 0)},  {"12:30 PM", QTime(12, 30)},
+                        {"15:15", QTime(15, 15)},   {"7 a", QTime(7, 0)},
+                        {"13:00 PM", QTime()},      {"3:75", QTime()},
+                        {"noon", QTime()}};
+  for (const Case& c : cases) EXPECT_EQ(DbTimeEdit::parse(c.text), c.time) << c.text;
+  EXPECT_EQ(DbTimeEdit::format(QTime(15, 15, 7)), "3:15 PM");
+  EXPECT_EQ(DbTimeEdit::format(QTime(0, 5)), "12:05 AM");
+}
+
+TEST_F(EditorTest, MemoKeepsCrLfAndTheTabRuleIsTheWindows) {
+  auto* notes = add<DbMemo>("Notes");
+  bool tabMovesOn = false;
+  notes->setTabMovesOn([&] { return tabMovesOn; });
+  testing::activate(&window);
+  notes->setFocus();
+  QTest::keyClicks(notes, "a");
+  QTest::keyClick(notes, Qt::Key_Tab);
+  EXPECT_EQ(notes->editText(), "a\t");
+  EXPECT_TRUE(notes->hasFocus());
+
+  tabMovesOn = true;
+  QTest::keyClick(notes, Qt::Key_Tab);
+  QApplication::processEvents();  // the move to the next control is posted
+  EXPECT_EQ(notes->editText(), "a\t");
+  EXPECT_FALSE(notes->hasFocus());
+  tables.people().post();
+  EXPECT_EQ(tables.stored("Notes").value(0), "a\t");
+
+  notes->setEditText("one\r\ntwo\r\n");
+  EXPECT_EQ(tables.people().state(), State::Edit);
+  tables.people().post();
+  EXPECT_EQ(tables.stored("Notes").value(0), "one\r\ntwo\r\n");
+  EXPECT_EQ(notes->toPlainText(), "one\ntwo\n");
+}
+
+}  // namespace
+}  // namespace velmor

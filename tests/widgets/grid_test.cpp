@@ -1,0 +1,193 @@
+// The data-aware grid: it and the component move together both ways, it reads only
+// the rows around the screen, it keeps its own index order, searches as the user types
+// and, for the list dialogs, sorts and filters by a column.
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "scratchtables.h"
+#include "widgets/dbgrid.h"
+
+namespace velmor {
+namespace {
+
+using State = data::TableComponent::State;
+
+class GridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Messages::setScripted(true);
+    Messages::clearShown();
+  }
+  void TearDown() override { Messages::setScripted(false); }
+
+  DbGrid& makeGrid() {
+    grid.resize(400, 200);
+    grid.setColumns({{"Name", "Name", 120, 10}, {"Status", "Status", 60, 10}});
+    grid.bind(&tables.peopleSource());
+    return grid;
+  }
+  QString currentName() { return tables.people().fieldByName("Name").asString(); }
+  QString gridName(int row) { return grid.gridModel()->cellText(row, 0); }
+  int gridRow() { return grid.currentIndex().row(); }
+
+  testing::ScratchTables tables;
+  DbGrid grid;
+};
+
+TEST_F(GridTest, GridAndCursorMoveTogether) {
+  for (const char* name : {"Ann", "Bob", "Cid", "Dee"}) tables.addPerson(name);
+  makeGrid();
+  testing::activate(&grid);
+  EXPECT_EQ(gridRow(), 0);
+
+  tables.people().next();  // the component moves: the grid follows
+  tables.people().next();
+  EXPECT_EQ(gridRow(), 2);
+  EXPECT_EQ(gridName(gridRow()), "Cid");
+
+  grid.setFocus();  // the grid moves: the component follows
+  QTest::keyClick(&grid, Qt::Key_Up);
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Bob");
+  const QRect last = grid.visualRect(grid.gridModel()->index(3, 0));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, last.center());
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Dee");
+  EXPECT_EQ(gridRow(), 3);
+}
+
+TEST_F(GridTest, MovingOffAPendingRowSettlesItAndShowsTheChange) {
+  for (const char* name : {"Ann", "Bob"}) tables.addPerson(name);
+  makeGrid();
+  testing::activate(&grid);
+  tables.people().edit();
+  tables.people().fieldByName("Status").setAsString("Waiting");
+  EXPECT_EQ(grid.gridModel()->cellText(0, 1), "Waiting") << "the current row shows its pending values";
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Down);
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Bob");
+  EXPECT_EQ(tables.stored("Status"), QStringList({"Waiting", "Open"}));
+}
+
+TEST_F(GridTest, RowBeingInsertedShowsAsAnExtraRow) {
+  for (const char* name : {"Ann", "Bob"}) tables.addPerson(name);
+  makeGrid();
+  tables.people().last();
+  tables.people().insert();
+  EXPECT_EQ(grid.gridModel()->rowCount(), 3);
+  EXPECT_EQ(gridRow(), 1) << "where the cursor stood";
+  tables.people().fieldByName("Name").setAsString("Cy");
+  EXPECT_EQ(gridName(gridRow()), "Cy");
+  tables.people().cancel();
+  EXPECT_EQ(grid.gridModel()->rowCount(), 2);
+}
+
+TEST_F(GridTest, ReadsOnlyTheRowsAroundTheScreen) {
+  tables.addPeople(1000);
+  makeGrid();
+  testing::activate(&grid);
+  DbGridModel* model = grid.gridModel();
+  EXPECT_LT(model->rowCount(), 200);
+  EXPECT_FALSE(model->atEnd());
+
+  tables.people().last();  // a far row: the grid holds the stretch around it
+  EXPECT_EQ(gridName(gridRow()), "Person 01000");
+  EXPECT_LT(model->rowCount(), 200);
+  EXPECT_TRUE(model->atEnd());
+  EXPECT_FALSE(model->atStart());
+
+  // Scrolling up past the top reads the rows before.
+  const int before = model->rowCount();
+  const QString top = gridName(0);
+  EXPECT_GT(model->fetchBackward(), 0);
+  EXPECT_GT(model->rowCount(), before);
+  EXPECT_EQ(gridName(model->rowCount() - 1), "Person 01000");
+  EXPECT_EQ(gridName(model->rowOf(*model->rowIdAt(model->rowCount() - before))), top);
+}
+
+TEST_F(GridTest, IndexOrderOfItsOwnDescendingWhileTheCursorKeepsItsOrder) {
+  tables.addPerson("Ann", "B-waiting");
+  tables.addPerson("Bob", "C-open");
+  tables.addPerson("Cid", "A-closed");
+  makeGrid();
+  grid.setIndexOrder("STATUS", true, 1);
+  QStringList shown;
+  for (int r = 0; r < grid.gridModel()->rowCount(); ++r) shown << grid.gridModel()->cellText(r, 1);
+  EXPECT_EQ(shown, QStringList({"C-open", "B-waiting", "A-closed"}));
+  EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  tables.people().first();  // first follows the cursor's index (names), not the screen
+  EXPECT_EQ(currentName(), "Ann");
+  EXPECT_EQ(gridRow(), 1);
+}
+
+TEST_F(GridTest, TypingSearchesTheFocusedColumn) {
+  for (const char* name : {"Ann", "Bea", "Ben", "Bob", "Cid"}) tables.addPerson(name, name[0] == 'B' ? "Waiting" : "Open");
+  makeGrid();
+  testing::activate(&grid);
+  grid.setFocus();
+  QTest::keyClicks(&grid, "be");
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Bea");
+  QTest::keyClicks(&grid, "N");
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Ben");
+  EXPECT_EQ(grid.searchText(), "beN");
+  QTest::keyClick(&grid, Qt::Key_Escape);
+  EXPECT_EQ(grid.searchText(), "");
+
+  grid.setCurrentIndex(grid.gridModel()->index(0, 1));  // the Status column
+  QTest::keyClicks(&grid, "w");
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Bea");
+}
+
+TEST_F(GridTest, ColumnsFillTheWidthFromTheirDesignWidths) {
+  tables.addPerson("Ann");
+  makeGrid();
+  grid.setColumns({{"Name", "Name", 100, 10}, {"Status", "Status", 50, 80}});
+  grid.resize(320, 200);
+  testing::activate(&grid);
+  const int available = grid.viewport()->width();
+  EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), available);
+  EXPECT_GE(grid.columnWidth(1), 80) << "minimum width";
+  grid.setColumns({{"Name", "Name", 100, 10}, {"Status", "Status", 50, 10}});
+  EXPECT_NEAR(grid.columnWidth(0), 2 * grid.columnWidth(1), 2);
+}
+
+TEST_F(GridTest, HeaderSortsAndFiltersTheWholeList) {
+  tables.addPerson("Ann", "Open");
+  tables.addPerson("Bob", "Closed");
+  tables.addPerson("Cid", "Open");
+  makeGrid();
+  grid.setHeaderTools(true);
+  DbGridModel* model = grid.gridModel();
+  EXPECT_EQ(gridName(0), "Ann") << "no sorting before a heading is clicked";
+
+  model->sort(0, Qt::DescendingOrder);
+  EXPECT_EQ(QStringList({gridName(0), gridName(1), gridName(2)}), QStringList({"Cid", "Bob", "Ann"}));
+  EXPECT_EQ(model->distinctValues(1), QStringList({"Closed", "Open"}));
+
+  model->setColumnFilter(1, QString("Open"));
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(QStringList({gridName(0), gridName(1)}), QStringList({"Cid", "Ann"}));
+  model->setColumnFilter(1, std::nullopt);
+  EXPECT_EQ(model->rowCount(), 3);
+  EXPECT_TRUE(grid.horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(GridTest, ClosedTableShowsNothing) {
+  tables.addPerson("Ann");
+  makeGrid();
+  EXPECT_EQ(grid.gridModel()->rowCount(), 1);
+  tables.people().close();
+  EXPECT_EQ(grid.gridModel()->rowCount(), 0);
+  EXPECT_TRUE(Messages::shown().empty());
+}
+
+}  // namespace
+}  // namespace velmor

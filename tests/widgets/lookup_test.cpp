@@ -1,0 +1,158 @@
+// The lookup combo box: its list, the new-text event raised once per confirmed text
+// that the list does not hold, the close-up event, list-only choice, and the fixed-list
+// box that posts when an entry is chosen.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "scratchtables.h"
+#include "widgets/dblookupcombo.h"
+
+namespace velmor {
+namespace {
+
+using State = data::TableComponent::State;
+
+class LookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Messages::setScripted(true);
+    Messages::clearShown();
+    tables.addPerson("Ann", "Open");
+    tables.addWord("Completed", "done");
+    tables.addWord("Open", "to do");
+    tables.addWord("Waiting", "on hold");
+    tables.people().first();
+    auto* layout = new QVBoxLayout(&window);
+    combo = new DbLookupCombo(&window);
+    combo->bind(&tables.peopleSource(), "Status");
+    combo->setListSource(&tables.wordsSource(), "Word", {"Word", "Note"});
+    layout->addWidget(combo);
+    other = new QLineEdit(&window);
+    layout->addWidget(other);
+    QObject::connect(combo, &DbLookupCombo::newLookupText,
+                     [this](const QString& text) { reported << text; });
+    QObject::connect(combo, &DbLookupCombo::closedUp, [this] { closeUps << combo->shownText(); });
+  }
+  void TearDown() override { Messages::setScripted(false); }
+
+  void typeAndLeave(const QString& text) {
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo, Qt::Key_Delete);
+    // Typed one by one with the completion taken back, so the text is exactly `text`.
+    combo->lineEdit()->setText(text);
+    emit combo->lineEdit()->textEdited(text);
+    other->setFocus();
+  }
+
+  testing::ScratchTables tables;
+  QWidget window;
+  DbLookupCombo* combo = nullptr;
+  QLineEdit* other = nullptr;
+  QStringList reported;
+  QStringList closeUps;
+};
+
+TEST_F(LookupTest, ListHoldsTheListSourcesRowsInItsOrder) {
+  EXPECT_EQ(combo->listCount(), 3);
+  EXPECT_EQ(combo->model()->columnCount(), 2);
+  EXPECT_EQ(combo->model()->index(0, 0).data().toString(), "Completed");
+  EXPECT_EQ(combo->model()->index(2, 1).data().toString(), "on hold");
+  EXPECT_EQ(combo->shownText(), "Open");
+
+  // A row added to the list's table is offered at once.
+  auto& words = tables.words();
+  words.insert();
+  words.fieldByName("Word").setAsString("Archived");
+  words.post();
+  EXPECT_EQ(combo->listCount(), 4);
+  EXPECT_TRUE(combo->isListed("archived"));
+}
+
+TEST_F(LookupTest, NewTextIsReportedOncePerConfirmedUnknownText) {
+  testing::activate(&window);
+  typeAndLeave("Parked");
+  EXPECT_EQ(reported, QStringList({"Parked"}));
+  EXPECT_EQ(tables.people().fieldByName("Status").asString(), "Parked")
+      << "the field takes the text as typed";
+
+  combo->setFocus();  // in and out again with the same text: already reported
+  other->setFocus();
+  EXPECT_EQ(reported.size(), 1);
+
+  combo->setFocus();  // Enter confirms too, and the exit after it adds nothing
+  combo->lineEdit()->setText("Stalled");
+  emit combo->lineEdit()->textEdited("Stalled");
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(reported, QStringList({"Parked", "Stalled"}));
+  other->setFocus();
+  EXPECT_EQ(reported.size(), 2);
+}
+
+TEST_F(LookupTest, TextsTheListHoldsAreNotReported) {
+  testing::activate(&window);
+  for (const char* text : {"waiting", "OPEN", "Completed", ""}) typeAndLeave(text);
+  EXPECT_TRUE(reported.isEmpty()) << reported.join(",").toStdString();
+  EXPECT_EQ(tables.people().fieldByName("Status").asString(), "")
+      << "an emptied field holds nothing";
+}
+
+TEST_F(LookupTest, ReportIsRaisedBeforeTheFieldTakesTheText) {
+  QString seenInField = "unset";
+  QObject::connect(combo, &DbLookupCombo::newLookupText, [&] {
+    seenInField = tables.people().fieldByName("Status").asString();
+  });
+  testing::activate(&window);
+  typeAndLeave("Parked");
+  EXPECT_EQ(seenInField, "Open");
+}
+
+TEST_F(LookupTest, ChoosingFromTheListReachesTheTextBeforeTheCloseUp) {
+  testing::activate(&window);
+  combo->setFocus();
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  list->setCurrentIndex(combo->model()->index(2, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(closeUps, QStringList({"Waiting"}));
+  EXPECT_EQ(tables.people().state(), State::Edit);
+  EXPECT_EQ(tables.people().fieldByName("Status").asString(), "Open") << "pending until handed over";
+  tables.people().post();
+  EXPECT_EQ(tables.stored("Status").value(0), "Waiting");
+
+  combo->showPopup();  // closed without a choice: the close-up still comes
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(closeUps, QStringList({"Waiting", "Waiting"}));
+}
+
+TEST_F(LookupTest, ListOnlyBoxTakesOnlyListedEntries) {
+  combo->setFreeText(false);
+  testing::activate(&window);
+  EXPECT_EQ(combo->currentText(), "Open");
+  combo->setFocus();
+  QTest::keyClicks(combo, "w");  // keyboard search in the list, letter case ignored
+  EXPECT_EQ(combo->currentText(), "Waiting");
+  other->setFocus();
+  EXPECT_TRUE(reported.isEmpty());
+  tables.people().post();
+  EXPECT_EQ(tables.stored("Status").value(0), "Waiting");
+}
+
+TEST_F(LookupTest, FixedListBoxPostsWhenAnEntryIsChosen) {
+  auto* country = new DbListCombo(&window);
+  country->setItems({"USA", "CANADA", "UK"});
+  country->bind(&tables.peopleSource(), "Company");
+  EXPECT_EQ(country->currentIndex(), -1);
+  emit country->activated(1);  // as a choice in its list does
+  EXPECT_EQ(tables.people().state(), State::Browse);
+  EXPECT_EQ(tables.stored("Company").value(0), "CANADA");
+}
+
+}  // namespace
+}  // namespace velmor

@@ -1,0 +1,7 @@
+#include "uareac.h"
+
+Tfmareac* fmareac = nullptr;
+
+Tfmareac::Tfmareac(QWidget* parent) : QDialog(parent) {
+  setObjectName("fmareac");
+}

@@ -1,0 +1,7 @@
+#include "udateselection.h"
+
+Tfmdateselect* fmdateselect = nullptr;
+
+Tfmdateselect::Tfmdateselect(QWidget* parent) : QDialog(parent) {
+  setObjectName("fmdateselect");
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The date-range report dialog.
+#include <QDialog>
+
+class Tfmdateselect : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tfmdateselect(QWidget* parent = nullptr);
+};
+
+extern Tfmdateselect* fmdateselect;

@@ -1,0 +1,7 @@
+#include "uoptions.h"
+
+TfmOptions* fmOptions = nullptr;
+
+TfmOptions::TfmOptions(QWidget* parent) : QDialog(parent) {
+  setObjectName("fmOptions");
+}

@@ -1,0 +1,7 @@
+#include "utasks.h"
+
+Tfmtasks* fmtasks = nullptr;
+
+Tfmtasks::Tfmtasks(QWidget* parent) : QDialog(parent) {
+  setObjectName("fmtasks");
+}

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "core/guard.h"
 
@@ -61,6 +62,7 @@ HelpWindow::HelpWindow(ChmFile file, QWidget* parent)
   addEntries(nullptr, contents_);
   tree_->expandToDepth(0);
   guardedConnect(tree_, &QTreeWidget::currentItemChanged, this, &HelpWindow::entryChosen);
+  guardedConnect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::pageShown);
 }
 
 void HelpWindow::addEntries(QTreeWidgetItem* parent, const std::vector<ContentsEntry>& entries) {
@@ -75,6 +77,23 @@ void HelpWindow::addEntries(QTreeWidgetItem* parent, const std::vector<ContentsE
 void HelpWindow::entryChosen(QTreeWidgetItem* item, QTreeWidgetItem*) {
   const QString local = item ? item->data(0, kLocalRole).toString() : QString();
   if (!local.isEmpty()) showPage(local);
+}
+
+// A page reached by a link marks its entry in the contents, as a choice there would.
+void HelpWindow::pageShown(const QUrl& source) {
+  const QString path = source.path();
+  QTreeWidgetItem* current = tree_->currentItem();
+  auto pageOf = [](const QTreeWidgetItem* item) {
+    const QString local = item->data(0, kLocalRole).toString();
+    return local.isEmpty() ? QString() : objectUrl(local.section('#', 0, 0)).path();
+  };
+  if (current && pageOf(current) == path) return;
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+    if (pageOf(*it) != path) continue;
+    const QSignalBlocker quiet(tree_);
+    tree_->setCurrentItem(*it);
+    return;
+  }
 }
 
 void HelpWindow::showContentsPage() {

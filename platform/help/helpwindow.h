@@ -44,6 +44,7 @@ class HelpWindow : public QWidget {
  private:
   void entryChosen(QTreeWidgetItem* item, QTreeWidgetItem* previous);
   void addEntries(QTreeWidgetItem* parent, const std::vector<ContentsEntry>& entries);
+  void pageShown(const QUrl& source);
 
   ChmFile file_;
   std::vector<ContentsEntry> contents_;

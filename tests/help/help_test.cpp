@@ -79,6 +79,8 @@ TEST_F(HelpService, ChoosingAnEntryOrALinkShowsItsPageFromTheFile) {
   EXPECT_TRUE(pageText(w).contains("Text of the second page."));
   w->browser()->setSource(w->browser()->source().resolved(QUrl("third.htm")));
   EXPECT_TRUE(pageText(w).contains("Text of the third page."));
+  // ... and the contents mark the page that a link led to.
+  EXPECT_EQ(w->contentsTree()->currentItem(), chapter->child(1));
 }
 
 TEST_F(HelpService, EveryRequestForOneFileShowsItsOneWindowAtTheContents) {

@@ -94,7 +94,9 @@ class TableComponent : public QObject {
   // equal the master's current values of `masterFields` (names separated by ";"), and
   // follows the master: when the master's current row changes (move, refresh, post,
   // cancel, filter), this one settles its pending row and goes to the first row of the
-  // new range. A master that is closed or empty gives an empty range. nullptr removes it.
+  // new range. While the master is closed, empty or inserting, its link fields have no
+  // value, and the range holds only rows whose key has none either (normally no row).
+  // nullptr removes the link.
   void setMasterLink(DataSource* master, const QString& masterFields);
 
   // ---- events. They run inside the operation that starts them; an exception from one

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -80,6 +81,7 @@ class BackupFixture : public testing::Test {
   static void restore(TfmBack& window, const QString& archive);
 
  private:
-  QTemporaryDir root_;
+  // An explicit template: the application title holds a "/".
+  QTemporaryDir root_{QDir::tempPath() + "/velmor-backup-XXXXXX"};
   QString savedCurrent_;
 };

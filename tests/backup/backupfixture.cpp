@@ -91,6 +91,7 @@ void BackupFixture::SetUp() {
   ASSERT_TRUE(root_.isValid());
   ASSERT_TRUE(QDir().mkpath(data()));
   savedCurrent_ = QDir::currentPath();
+  QDir::setCurrent(root());  // relative archive names land here, not in the build folder
   for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, inRoot("settings/user"));
     QSettings::setPath(format, QSettings::SystemScope, inRoot("settings/system"));

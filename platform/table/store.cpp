@@ -2,7 +2,7 @@
 //   header (64 bytes): u32 magic, u16 version, u16 files (3), u32 entries, u32 spare,
 //                      u64 transaction, 3 x u64 old file lengths, u64 spare
 //   entries: u8 file, u8 spare, u16 old length, u16 new length, u16 spare, u64 offset,
-//            u32 crc of the old bytes, u32 crc of the new bytes, then the old bytes
+//            u32 crc of the old bytes, u32 fingerprint of the new bytes, then the old bytes
 //   trailer: u32 crc of everything before it
 #include "store.h"
 
@@ -16,8 +16,19 @@ namespace velmor::table {
 using namespace format;
 
 namespace {
+
 constexpr size_t kMaxCachedBlocks = 1 << 15;  // 128 MiB per file, then start again
+
+// Tells a unit's new bytes from its old ones. Not the CRC: a unit that holds a record
+// followed by that record's own CRC has the same CRC whatever the record says (the CRC
+// residue), so a CRC cannot tell an old header or slot from a new one.
+uint32_t fingerprint(const uint8_t* data, size_t size) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
+
+}  // namespace
 
 Store::Store(std::string path, std::unique_ptr<File> file)
     : path_(std::move(path)), name_(baseName(path_)), file_(std::move(file)) {}
@@ -166,7 +177,7 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
     put16(e + 4, static_cast<uint16_t>(u.now.size()));
     put64(e + 8, u.offset);
     put32(e + 16, checksum(u.old->data(), u.old->size()));
-    put32(e + 20, checksum(u.now.data(), u.now.size()));
+    put32(e + 20, fingerprint(u.now.data(), u.now.size()));
     if (!u.old->empty()) std::memcpy(e + kJournalEntryHeader, u.old->data(), u.old->size());
   }
   size_t at = j.size();
@@ -265,7 +276,7 @@ Status recoverJournal(File& journal, const std::string& journalName, std::array<
     if (!f) return Status(Code::Damaged, journalName + ": names a file the table lacks");
     size_t n = 0;
     if (Status s = f->read(e.offset, buf.data(), e.newSize, n); !s) return s;
-    if (n != e.newSize || checksum(buf.data(), n) != e.newCrc) {
+    if (n != e.newSize || fingerprint(buf.data(), n) != e.newCrc) {
       settled = false;
       break;
     }

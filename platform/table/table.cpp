@@ -815,6 +815,52 @@ Status Table::remove(RowId row) {
   return s;
 }
 
+Status Table::verify() {
+  Impl& t = *impl_;
+  Impl::ReadScope scope(t);
+  if (Status s = t.lockAndRefresh(); !s) return s;
+  std::vector<std::vector<std::string>> keys(t.layout.tags.size());
+  uint32_t live = 0, free = 0;
+  SlotImage image;
+  for (RowId row = 0; row < t.counters.slotCount; ++row) {
+    if (Status s = t.readSlot(row, image); !s) return s;
+    if (!image.live) {
+      ++free;
+      continue;
+    }
+    ++live;
+    if (Status s = t.fillMemos(image); !s) return s;
+    for (size_t tag = 0; tag < t.layout.tags.size(); ++tag)
+      keys[tag].push_back(rowKey(t.layout, static_cast<int>(tag), image.values, row));
+  }
+  if (live != t.counters.liveCount) return Status(Code::Damaged, t.name + ": header counts " +
+                                                                     std::to_string(t.counters.liveCount) + " rows, file holds " +
+                                                                     std::to_string(live));
+  // The free-slot list reaches every free slot once.
+  uint32_t listed = 0;
+  for (uint32_t slot = t.counters.freeHead; slot != kNoSlot; slot = image.nextFree) {
+    if (slot >= t.counters.slotCount || ++listed > free) return Status(Code::Damaged, t.name + ": free-slot list is damaged");
+    if (Status s = t.readSlot(slot, image); !s) return s;
+    if (image.live) return Status(Code::Damaged, t.name + ": free-slot list names a live row");
+  }
+  if (listed != free) return Status(Code::Damaged, t.name + ": free-slot list misses free slots");
+  if (t.layout.tags.empty()) return {};
+  if (!t.indexReady) return Status(Code::Damaged, baseName(t.indexPath) + ": index is stale or damaged");
+  for (size_t tag = 0; tag < t.layout.tags.size(); ++tag) {
+    std::sort(keys[tag].begin(), keys[tag].end());
+    try {
+      if (t.index->allKeys(static_cast<int>(tag)) != keys[tag])
+        return Status(Code::Damaged, baseName(t.indexPath) + ": tag " + t.layout.tags[tag].name +
+                                         " does not match the rows");
+    } catch (const IndexFault& fault) {
+      return Status(Code::Damaged, fault.message);
+    } catch (const StoreFault& fault) {
+      return fault.status;
+    }
+  }
+  return {};
+}
+
 bool isTableOpen(const std::string& adtPath) {
   auto f = fileSystem().open(adtPath, FileSystem::Mode::ReadOnly);
   if (!f) return false;

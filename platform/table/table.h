@@ -202,6 +202,11 @@ class Table {
   // Rows in the table (live slots), read at the last sync.
   uint32_t rowCount() const;
 
+  // Reads the whole table and checks it: every slot and memo text against its checksum,
+  // the header's counts, and every index tag against the rows (each live row once, in
+  // key order). Damaged naming the file and the first fault. Writes nothing.
+  Status verify();
+
  private:
   struct Impl;
   explicit Table(std::unique_ptr<Impl> impl);

@@ -5,11 +5,17 @@
 // row is looked up again, and when it has gone or its key changed, the walk goes on
 // from its old key. Every move, refresh, seek and count re-syncs the table first.
 //
-// Filters are evaluated per row. When the filter ties the leading fields of some index
-// to fixed values (`DStatus = "Open" .AND. ...` and the DSTATUS index), the rows of that
-// index range are the only candidates: the cursor then finds the members once (until
-// the table changes), counts them without a walk, and walks the active index skipping
-// non-members without reading them.
+// Two ways to walk a filtered view:
+//  - row by row: step through the active index and test each row against the filter.
+//    Cheap for a screenful of rows, and the only way when no index fits the filter.
+//  - through the members: when the filter ties the leading fields of some index to
+//    fixed values (`DStatus = "Open" .AND. ...` and the DSTATUS index), only the rows of
+//    that index range can match. The cursor reads them once, keeps those that match
+//    with their key in the active index, and sorts them in the index's order. Counting
+//    is then their number, and moves step through them without touching the index.
+//    They are valid until the table's change counter moves.
+// A cursor switches to the members when a count asks for them, or when walking row by
+// row has skipped many rows outside the filter since the last change.
 #include <algorithm>
 
 #include "table.h"
@@ -20,37 +26,92 @@ namespace {
 
 enum class Direction { Forward, Backward };
 
-// A walk that skipped this many rows outside the filter in one move finds the members
-// through the index, when one fits, rather than reading every row it passes.
-constexpr int kSkipsBeforeIndexedMembers = 32;
+// Rows outside the filter that walking row by row may skip (since the table last
+// changed) before the cursor reads the members through an index instead.
+constexpr int kSkipsBeforeMembers = 256;
+
+constexpr size_t kNoPosition = static_cast<size_t>(-1);
+
+std::string_view textOf(const Value& v) {
+  if (auto* s = std::get_if<std::string>(&v.storage())) return *s;
+  return {};
+}
+
+// The bytes of `text` that fit `width`, without splitting a UTF-8 character.
+size_t cutLength(std::string_view text, size_t width) {
+  if (text.size() <= width) return text.size();
+  size_t cut = width;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The order of one key field as the index files hold it (keys.cpp): character fields
+// cut to their width, folded to upper case (ASCII letters) and padded with blanks,
+// compared byte by byte; numbers, dates and times by value; false before true. The
+// members of a filter are sorted by it, so it must stay the index's order exactly.
+int compareKeyValue(const FieldDef& field, const Value& a, const Value& b) {
+  switch (field.type) {
+    case FieldType::Character: {
+      std::string_view x = textOf(a), y = textOf(b);
+      const size_t width = static_cast<size_t>(field.width);
+      x = x.substr(0, cutLength(x, width));
+      y = y.substr(0, cutLength(y, width));
+      const size_t n = std::max(x.size(), y.size());
+      for (size_t i = 0; i < n; ++i) {
+        const auto cx = static_cast<unsigned char>(i < x.size() ? folded(x[i]) : ' ');
+        const auto cy = static_cast<unsigned char>(i < y.size() ? folded(y[i]) : ' ');
+        if (cx != cy) return cx < cy ? -1 : 1;
+      }
+      return 0;
+    }
+    case FieldType::Logical: return int(a.logical()) - int(b.logical());
+    case FieldType::Memo: return 0;
+    case FieldType::Date: return a.date() < b.date() ? -1 : (b.date() < a.date() ? 1 : 0);
+    case FieldType::Time: return a.time() < b.time() ? -1 : (b.time() < a.time() ? 1 : 0);
+    case FieldType::Integer:
+    case FieldType::AutoInc: return a.integer() < b.integer() ? -1 : (a.integer() > b.integer() ? 1 : 0);
+  }
+  return 0;
+}
+
+// A member of the filter with its key in the active index.
+struct Member {
+  std::vector<Value> key;
+  RowId row;
+};
 
 }  // namespace
 
 struct Cursor::Impl {
   Table* table = nullptr;
-  int index = -1;  // active tag number; -1 is stored order
-  std::vector<int> keyFields;  // field numbers of the active tag's key
+  int index = -1;                  // active tag number; -1 is stored order
+  std::vector<int> keyFields;      // field numbers of the active tag's key
   std::optional<Filter> filter;
-  std::vector<Value> range;  // leading key values of the active tag; empty: no range
+  std::vector<Value> range;        // leading key values of the active tag; empty: none
 
   // The position.
   std::optional<RowId> row;
   Record record;
-  std::vector<Value> key;  // the current row's key in the active tag, as last read
+  std::vector<Value> key;          // the current row's key in the active tag, as read
   bool bof = true;
   bool eof = true;
 
   // What the last sync saw; everything below is valid for that counter only.
   uint64_t counter = 0;
-  bool changedSinceMove = false;  // the counter moved since the position was taken
+  bool changedSinceMove = false;   // the counter moved since the position was taken
+  int skippedRows = 0;             // by walks row by row since the last change
 
-  // Rows matching the filter, found through `membersTag`; see findMembers().
   bool membersKnown = false;
-  std::vector<bool> members;
-  uint32_t memberCount = 0;
+  std::vector<bool> isMemberRow;   // by slot
+  std::vector<Member> members;     // sorted in the active order once `membersSorted`
+  bool membersSorted = false;
+  size_t memberPos = kNoPosition;  // the current row's place in `members`, when known
 
   std::optional<uint32_t> cachedCount;
-  Record scratch;  // the row last read by a membership test
+  Record scratch;                  // the row last read by isMember()
+  std::optional<RowId> scratchRow;
 
   // ------------------------------------------------------------ re-reading
 
@@ -66,7 +127,11 @@ struct Cursor::Impl {
 
   void dropCaches() {
     membersKnown = false;
+    isMemberRow.clear();
     members.clear();
+    membersSorted = false;
+    memberPos = kNoPosition;
+    skippedRows = 0;
     cachedCount.reset();
   }
 
@@ -77,10 +142,19 @@ struct Cursor::Impl {
     return k;
   }
 
-  void place(RowId at, Record r) {
+  // <0, 0, >0 as the active index orders the two; equal keys by slot.
+  int compareMembers(const std::vector<Value>& ka, RowId ra, const std::vector<Value>& kb, RowId rb) const {
+    const auto& fields = table->fields();
+    for (size_t i = 0; i < keyFields.size(); ++i)
+      if (int c = compareKeyValue(fields[keyFields[i]], ka[i], kb[i]); c != 0) return c;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+
+  void place(RowId at, Record r, size_t pos = kNoPosition) {
     row = at;
     record = std::move(r);
     key = keyOf(record);
+    memberPos = pos;
     changedSinceMove = false;
   }
 
@@ -88,6 +162,7 @@ struct Cursor::Impl {
     row.reset();
     record.clear();
     key.clear();
+    memberPos = kNoPosition;
     bof = eof = true;
     changedSinceMove = false;
   }
@@ -100,71 +175,136 @@ struct Cursor::Impl {
 
   bool hasFilter() const { return filter && !filter->expression().empty(); }
 
-  // The tag whose leading fields the filter's equalities cover best, with the values
-  // they are tied to; -1 when none fits.
-  int membersTag(std::vector<Value>& tagKey) const {
+  // The tag whose leading fields the filter's equalities cover best, with the field
+  // numbers and the values they are tied to; -1 when none fits.
+  int membersTag(std::vector<int>& tagFields, std::vector<Value>& tagKey) const {
     if (!hasFilter()) return -1;
     const auto& equalities = filter->requiredEqualities();
     int best = -1;
     for (size_t t = 0; t < table->indexes().size(); ++t) {
+      std::vector<int> f;
       std::vector<Value> k;
       for (const std::string& name : table->indexes()[t].fields) {
         const int field = table->fieldIndex(name);
         auto eq = std::find_if(equalities.begin(), equalities.end(),
                                [&](const Filter::Equality& e) { return e.field == field; });
         if (eq == equalities.end()) break;
+        f.push_back(field);
         k.push_back(eq->value);
       }
-      if (!k.empty() && (best < 0 || k.size() > tagKey.size())) {
+      if (!k.empty() && k.size() > tagKey.size()) {
         best = static_cast<int>(t);
+        tagFields = std::move(f);
         tagKey = std::move(k);
       }
     }
     return best;
   }
 
-  // Reads every row of the fitting index range once and keeps those that match.
-  // False when no tag fits the filter.
+  // Reads every row of the fitting index range once and keeps those that match, with
+  // their active key. False when no tag fits the filter.
   bool findMembers() {
     if (membersKnown) return true;
+    std::vector<int> tagFields;
     std::vector<Value> tagKey;
-    const int tag = membersTag(tagKey);
+    const int tag = membersTag(tagFields, tagKey);
     if (tag < 0) return false;
+    const auto& fields = table->fields();
+    auto inTagRange = [&](const Record& rec) {
+      for (size_t i = 0; i < tagFields.size(); ++i)
+        if (compareKeyValue(fields[tagFields[i]], rec[tagFields[i]], tagKey[i]) != 0) return false;
+      return true;
+    };
+    isMemberRow.clear();
     members.clear();
-    memberCount = 0;
-    for (auto r = table->seekAtOrAfter(tag, tagKey); r && table->compareKey(tag, *r, tagKey) == 0;
-         r = table->next(tag, *r)) {
+    for (auto r = table->seekAtOrAfter(tag, tagKey); r; r = table->next(tag, *r)) {
       Result<Record> rec = table->read(*r);
-      if (!rec.isOk() || !filter->matches(*rec)) continue;
-      if (*r >= members.size()) members.resize(std::max<size_t>(*r + 1, members.size() * 2));
-      members[*r] = true;
-      ++memberCount;
+      if (!rec.isOk()) continue;
+      if (!inTagRange(*rec)) break;
+      if (!filter->matches(*rec)) continue;
+      if (*r >= isMemberRow.size()) isMemberRow.resize(std::max<size_t>(*r + 1, isMemberRow.size() * 2));
+      isMemberRow[*r] = true;
+      members.push_back({keyOf(*rec), *r});
     }
     membersKnown = true;
+    membersSorted = false;
+    return true;
+  }
+
+  // Moves step through the members when they are known and no range limits the view.
+  bool walksMembers() {
+    if (!membersKnown || hasRange()) return false;
+    if (!membersSorted) {
+      std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+        return compareMembers(a.key, a.row, b.key, b.row) < 0;
+      });
+      membersSorted = true;
+    }
+    return true;
+  }
+
+  // The member next to the place of (k, r) in the active order; (k, r) itself does not
+  // count. kNoPosition when there is none.
+  size_t memberBeside(const std::vector<Value>& k, RowId r, Direction dir) const {
+    if (dir == Direction::Forward) {
+      auto it = std::upper_bound(members.begin(), members.end(), 0, [&](int, const Member& m) {
+        return compareMembers(k, r, m.key, m.row) < 0;
+      });
+      return it == members.end() ? kNoPosition : static_cast<size_t>(it - members.begin());
+    }
+    auto it = std::lower_bound(members.begin(), members.end(), 0, [&](const Member& m, int) {
+      return compareMembers(m.key, m.row, k, r) < 0;
+    });
+    return it == members.begin() ? kNoPosition : static_cast<size_t>(it - members.begin()) - 1;
+  }
+
+  bool placeMember(size_t pos) {
+    if (pos >= members.size()) return false;
+    Result<Record> rec = table->read(members[pos].row);
+    if (!rec.isOk()) return false;
+    place(members[pos].row, std::move(*rec), pos);
     return true;
   }
 
   // True when the row belongs to the view apart from the range; the row is then in
   // `scratch`.
   bool isMember(RowId r) {
-    if (membersKnown && (r >= members.size() || !members[r])) return false;
+    if (membersKnown && (r >= isMemberRow.size() || !isMemberRow[r])) return false;
     Result<Record> rec = table->read(r);
     if (!rec.isOk()) return false;
     scratch = std::move(*rec);
+    scratchRow = r;
     return !filter || filter->matches(scratch);
   }
 
-  // From `r` (included), the first row of the view in the given direction; the walk
-  // ends where the range ends.
-  std::optional<RowId> scan(std::optional<RowId> r, Direction dir) {
-    int skipped = 0;
+  // A row found by a walk: either a row id (its record in `scratch`) or, once the walk
+  // switched to the members, a place among them.
+  struct Found {
+    std::optional<RowId> row;
+    size_t member = kNoPosition;
+    explicit operator bool() const { return row || member != kNoPosition; }
+  };
+
+  bool placeFound(const Found& f) {
+    if (f.member != kNoPosition) return placeMember(f.member);
+    if (!f.row) return false;
+    place(*f.row, std::move(scratch));
+    return true;
+  }
+
+  // From `r` (included), the first row of the view in the given direction, row by row;
+  // the walk ends where the range ends.
+  Found scan(std::optional<RowId> r, Direction dir) {
     while (r) {
-      if (!inRange(*r)) return std::nullopt;
-      if (isMember(*r)) return r;
-      if (++skipped == kSkipsBeforeIndexedMembers && !membersKnown) findMembers();
+      if (!inRange(*r)) return {};
+      if (isMember(*r)) return {r};
+      if (++skippedRows == kSkipsBeforeMembers && scratchRow == r && findMembers() && walksMembers()) {
+        // `scratch` holds the row just skipped: go on among the members from its place.
+        return {std::nullopt, memberBeside(keyOf(scratch), *r, dir)};
+      }
       r = dir == Direction::Forward ? table->next(index, *r) : table->prior(index, *r);
     }
-    return std::nullopt;
+    return {};
   }
 
   std::optional<RowId> firstCandidate() {
@@ -173,14 +313,12 @@ struct Cursor::Impl {
 
   // The last row of the range in the active order (the range is walked: the index
   // offers no seek from above).
-  std::optional<RowId> lastOfView() {
-    if (!hasRange()) return scan(table->last(index), Direction::Backward);
+  Found lastOfRange() {
     std::optional<RowId> last;
-    for (auto r = scan(firstCandidate(), Direction::Forward); r;
-         r = scan(table->next(index, *r), Direction::Forward))
-      last = r;
+    for (Found f = scan(firstCandidate(), Direction::Forward); f.row; f = scan(table->next(index, *f.row), Direction::Forward))
+      last = f.row;
     if (last) isMember(*last);  // leaves it in scratch
-    return last;
+    return {last};
   }
 
   // ------------------------------------------------------------ the position's neighbours
@@ -188,43 +326,48 @@ struct Cursor::Impl {
   // True when the current row is still where the position says: live and, under an
   // index, with the key it had. Then the table's own next/prior can start from it.
   bool rowStillInPlace() {
-    if (!row) return false;
     if (!changedSinceMove) return true;
-    Result<Record> rec = table->read(*row);
-    if (!rec.isOk()) return false;
-    return index < 0 || table->compareKey(index, *row, key) == 0;
+    return table->compareKey(index, *row, key) == 0;  // not 0 either when the row has gone
   }
 
   // The first row after the position in the active order; rows of equal key follow
   // their slot order.
   std::optional<RowId> after() {
+    if (index < 0) return table->next(-1, *row);  // stored order steps from any slot
     if (rowStillInPlace()) return table->next(index, *row);
-    if (index < 0) {
-      for (auto r = table->first(-1); r; r = table->next(-1, *r))
-        if (*r > *row) return r;
-      return std::nullopt;
-    }
     auto r = table->seekAtOrAfter(index, key);
     while (r && table->compareKey(index, *r, key) == 0 && *r <= *row) r = table->next(index, *r);
     return r;
   }
 
   std::optional<RowId> before() {
+    if (index < 0) return table->prior(-1, *row);
     if (rowStillInPlace()) return table->prior(index, *row);
     auto r = after();
     return r ? table->prior(index, *r) : table->last(index);
+  }
+
+  Found neighbour(Direction dir) {
+    if (walksMembers()) {
+      if (memberPos != kNoPosition && memberPos < members.size() && members[memberPos].row == *row) {
+        if (dir == Direction::Forward) return {std::nullopt, memberPos + 1 < members.size() ? memberPos + 1 : kNoPosition};
+        return {std::nullopt, memberPos > 0 ? memberPos - 1 : kNoPosition};
+      }
+      return {std::nullopt, memberBeside(key, *row, dir)};
+    }
+    return scan(dir == Direction::Forward ? after() : before(), dir);
   }
 
   // ------------------------------------------------------------ moves
 
   bool moveFirst() {
     resync();
-    auto r = scan(firstCandidate(), Direction::Forward);
-    if (!r) {
+    Found f = walksMembers() ? Found{std::nullopt, members.empty() ? kNoPosition : 0}
+                             : scan(firstCandidate(), Direction::Forward);
+    if (!placeFound(f)) {
       clearPosition();
       return false;
     }
-    place(*r, std::move(scratch));
     bof = true;
     eof = false;
     return true;
@@ -232,12 +375,13 @@ struct Cursor::Impl {
 
   bool moveLast() {
     resync();
-    auto r = lastOfView();
-    if (!r) {
+    Found f = walksMembers()  ? Found{std::nullopt, members.empty() ? kNoPosition : members.size() - 1}
+              : hasRange()    ? lastOfRange()
+                              : scan(table->last(index), Direction::Backward);
+    if (!placeFound(f)) {
       clearPosition();
       return false;
     }
-    place(*r, std::move(scratch));
     bof = false;
     eof = true;
     return true;
@@ -249,13 +393,10 @@ struct Cursor::Impl {
       clearPosition();
       return false;
     }
-    const bool forward = dir == Direction::Forward;
-    auto r = scan(forward ? after() : before(), dir);
-    if (!r) {
-      (forward ? eof : bof) = true;
+    if (!placeFound(neighbour(dir))) {
+      (dir == Direction::Forward ? eof : bof) = true;
       return false;
     }
-    place(*r, std::move(scratch));
     bof = eof = false;
     return true;
   }
@@ -289,16 +430,14 @@ struct Cursor::Impl {
       return Status::ok();
     }
     if (isMember(*row) && inRange(*row)) {
-      place(*row, std::move(scratch));
+      place(*row, std::move(scratch), memberPos);
       return Status::ok();
     }
     // The row has gone or left the view: the next one takes its place, or the prior
     // one when it was the last.
-    if (auto r = scan(after(), Direction::Forward)) {
-      place(*r, std::move(scratch));
+    if (placeFound(neighbour(Direction::Forward))) {
       bof = eof = false;
-    } else if (auto p = scan(before(), Direction::Backward)) {
-      place(*p, std::move(scratch));
+    } else if (placeFound(neighbour(Direction::Backward))) {
       bof = false;
       eof = true;
     } else {
@@ -314,12 +453,12 @@ struct Cursor::Impl {
     if (!hasRange() && !hasFilter()) {
       n = table->rowCount();
     } else if (!hasRange() && findMembers()) {
-      n = memberCount;
+      n = static_cast<uint32_t>(members.size());
     } else {
       // Without a range the stored order is the cheapest walk of all rows.
       const int walkTag = hasRange() ? index : -1;
-      auto r = hasRange() ? table->seekAtOrAfter(index, range) : table->first(-1);
-      for (; r; r = table->next(walkTag, *r)) {
+      for (auto r = hasRange() ? table->seekAtOrAfter(index, range) : table->first(-1); r;
+           r = table->next(walkTag, *r)) {
         if (!inRange(*r)) break;
         if (isMember(*r)) ++n;
       }
@@ -330,6 +469,7 @@ struct Cursor::Impl {
 
   bool isEmpty() {
     resync();
+    if (walksMembers()) return members.empty();
     return !scan(firstCandidate(), Direction::Forward);
   }
 };
@@ -354,7 +494,7 @@ Status Cursor::setIndex(std::string_view tag) {
     for (const std::string& name : impl_->table->indexes()[number].fields)
       impl_->keyFields.push_back(impl_->table->fieldIndex(name));
   impl_->key = impl_->keyOf(impl_->record);
-  impl_->cachedCount.reset();
+  impl_->dropCaches();  // the members carry keys of the old order
   return Status::ok();
 }
 

@@ -114,6 +114,13 @@ class CursorTest : public ::testing::Test {
   std::unique_ptr<Table> table_, other_;
 };
 
+// A character key as the index orders it: ASCII letters folded, padded with blanks.
+std::string keyText(const Value& v, size_t width) {
+  std::string s = upper(v.text());
+  s.resize(width, ' ');
+  return s;
+}
+
 // The rows a filter selects, in the order of a tag, worked out without the cursor.
 std::vector<RowId> expectedOrder(Table& table, const std::string& tag, const char* expression) {
   auto filter = Filter::compile(expression, table.fields(), DateOrder::MonthFirst);
@@ -123,10 +130,10 @@ std::vector<RowId> expectedOrder(Table& table, const std::string& tag, const cha
     Record rec = *table.read(*r);
     if (!filter->matches(rec)) continue;
     if (tag == "DCALLINDEX")
-      keys.emplace_back(upper(rec[User].text()), rec[Number].integer(), rec[Pointer].integer(),
+      keys.emplace_back(keyText(rec[User], 30), rec[Number].integer(), rec[Pointer].integer(),
                         rec[Seq].integer(), *r);
     else if (tag == "DSTATUS")
-      keys.emplace_back(upper(rec[Status].text()), 0, 0, 0, *r);
+      keys.emplace_back(keyText(rec[Status], 10), 0, 0, 0, *r);
     else if (tag == "DCNUMBER")
       keys.emplace_back("", rec[Number].integer(), rec[Seq].integer(), 0, *r);
     else
@@ -140,10 +147,12 @@ std::vector<RowId> expectedOrder(Table& table, const std::string& tag, const cha
 
 TEST_F(CursorTest, WalksFollowTheActiveIndexUnderEveryFilter) {
   std::mt19937 random(7);
-  const char* users[] = {"ann", "Bob", "carl", "ANN"};
+  // Names that differ in case only, and names that sort before and after the blank
+  // that pads a shorter name in the index.
+  const char* users[] = {"ann", "Bob", "carl", "ANN", "ann!", "ann\tx", "ann-b", "Ann Lee"};
   const char* statuses[] = {"Open", "Completed", "Waiting", "OPEN"};
   for (int i = 0; i < 250; ++i)
-    add(users[random() % 4], static_cast<int32_t>(random() % 40), static_cast<int32_t>(random() % 3),
+    add(users[random() % 8], static_cast<int32_t>(random() % 40), static_cast<int32_t>(random() % 3),
         random() % 3 ? "C" : "F", statuses[random() % 4]);
   // Leave gaps in the slots, as removed rows do.
   for (RowId r = 3; r < 250; r += 37) ASSERT_TRUE(table_->remove(r).isOk());
@@ -163,16 +172,17 @@ TEST_F(CursorTest, WalksFollowTheActiveIndexUnderEveryFilter) {
     for (const char* filter : filters) {
       SCOPED_TRACE(std::string(tag) + " / " + filter);
       std::vector<RowId> expected = expectedOrder(*table_, tag, filter);
-      // One cursor walks first and counts after, the other counts first (which finds
-      // the members through an index where one fits) and walks after.
+      std::vector<RowId> reversed(expected.rbegin(), expected.rend());
+      // One cursor walks row by row (and, where an index fits a sparse filter, goes
+      // over to the members half-way through the second walk), then counts; the other
+      // counts first, which finds the members where an index fits, then walks them.
       Cursor walker = cursor(tag, filter), counter = cursor(tag, filter);
       EXPECT_EQ(walkForward(walker), expected);
+      EXPECT_EQ(walkBackward(walker), reversed);
       EXPECT_EQ(walker.count(), expected.size());
       EXPECT_EQ(counter.count(), expected.size());
       EXPECT_EQ(walkForward(counter), expected);
-      std::vector<RowId> backward = walkBackward(counter);
-      std::reverse(backward.begin(), backward.end());
-      EXPECT_EQ(backward, expected);
+      EXPECT_EQ(walkBackward(counter), reversed);
       EXPECT_EQ(walker.isEmpty(), expected.empty());
     }
   }

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kFastestLevel = 1;
 constexpr zip_uint64_t kReadChunk = 1 << 20;
+// Written data is handed to the disk every few megabytes while the entry is still being
+// inflated, so that the flush before the rename has little left to wait for.
+constexpr qint64 kWritebackChunk = 8 << 20;
 constexpr zip_uint32_t kDosReadOnly = 0x01;
 
 std::string text(const QString& s) { return s.toStdString(); }
@@ -237,6 +240,8 @@ Extracted extractFile(zip_t* archive, zip_uint64_t index, const QString& target,
   out.setDirectWriteFallback(false);
   if (!out.open(QIODevice::WriteOnly)) throw unableToWrite(target, out.errorString());
   static thread_local std::vector<char> buffer(kReadChunk);
+  qint64 written = 0;
+  qint64 handedToDisk = 0;
   for (;;) {
     const zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
     if (n < 0) {
@@ -249,6 +254,11 @@ Extracted extractFile(zip_t* archive, zip_uint64_t index, const QString& target,
       const QString why = out.errorString();
       out.cancelWriting();
       throw unableToWrite(target, why);
+    }
+    written += n;
+    if (written - handedToDisk >= kWritebackChunk && out.flush()) {
+      ::sync_file_range(out.handle(), handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+      handedToDisk = written;
     }
   }
   if (!out.commit()) throw unableToWrite(target, out.errorString());

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "backup/archive.h"
@@ -177,4 +179,34 @@ TEST_F(ArchiveTest, TableInUseStopsTheBackupNamingItAndKeepsTheOldArchive) {
     }
     EXPECT_EQ(read(inRoot("callfiles.zip")), "the older archive");
   }
+}
+
+// A write that fails part way (here through the file-size limit, as a full disk would)
+// stops the restore and leaves the old file whole, with no temporary file behind.
+TEST_F(ArchiveTest, FailedWriteStopsTheRestoreAndKeepsTheOldFile) {
+  craftArchive(inRoot("big.zip"), {{"calls.adt", QByteArray(1 << 20, 'N')}});
+  write("calls.adt", "the old table");
+
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 64 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+  bool raised = false;
+  try {
+    ArchiveReader reader;
+    ASSERT_TRUE(reader.open(inRoot("big.zip")));
+    reader.extractAll(data(), [](const QString&) { return velmor::Answer::Yes; });
+  } catch (const velmor::FileWriteError& e) {
+    raised = true;
+    EXPECT_NE(e.text().find("Unable to write to " + inData("calls.adt").toStdString()), std::string::npos)
+        << e.text();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(readData("calls.adt"), "the old table");
+  EXPECT_EQ(filesUnder(data()), QStringList{"calls.adt"});
 }

@@ -392,3 +392,16 @@ TEST_F(WindowTest, TabOrderRunsFromTheArchiveNameToExit) {
   EXPECT_EQ(order, (QStringList{"efilelocation", "pathFrom", "btnBackup", "btnRestore", "btnExit",
                                 "efilelocation"}));
 }
+
+TEST_F(WindowTest, AdsIniThatCannotBeWrittenShowsTheErrorAndTheWindowStillCloses) {
+  writeFile(inRoot("not-a-folder"), "a file where the folder of ads.ini should be");
+  const QString unwritable = inRoot("not-a-folder/ads.ini");
+  TfmBack window({}, unwritable, {});
+  window.show();
+  QApplication::processEvents();
+  window.btnExit->click();
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_EQ(Messages::shown().size(), 1u);
+  EXPECT_EQ(Messages::shown()[0].kind, BoxKind::ErrorBox);
+  EXPECT_TRUE(Messages::shown()[0].text.startsWith("Unable to write to " + unwritable));
+}

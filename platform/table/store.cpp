@@ -208,9 +208,10 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
     if (Status st = flush(); !st) return st;
     if (Status st = s->file().sync(); !st) return st;
   }
-  // Every changed unit is on disk with its new bytes: a journal that survives this
-  // point is recognised as settled, so emptying it needs no sync of its own.
-  if (Status s = journal.truncate(0); !s) return s;
+  // Every changed unit is on disk with its new bytes: the post is committed. A journal
+  // that survives this point is recognised as settled by whoever finds it, so emptying
+  // it needs no sync, and a failure to empty it does not undo the post.
+  journal.truncate(0);
   units_.clear();
   return {};
 }
@@ -218,7 +219,7 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
 // ---------------------------------------------------------------- recovery
 
 Status recoverJournal(File& journal, const std::string& journalName, std::array<File*, 3> files,
-                      bool& rolledBack) {
+                      bool& rolledBack, bool undo) {
   rolledBack = false;
   auto size = journal.size();
   if (!size) return size.status();
@@ -269,9 +270,10 @@ Status recoverJournal(File& journal, const std::string& journalName, std::array<
 
   // Settled when every unit already holds its new bytes (the writer died after its
   // last sync but before emptying the journal).
-  bool settled = true;
+  bool settled = !undo;
   std::vector<uint8_t> buf(kJournalUnit);
   for (const Entry& e : entries) {
+    if (!settled) break;
     File* f = files[e.file];
     if (!f) return Status(Code::Damaged, journalName + ": names a file the table lacks");
     size_t n = 0;

@@ -76,8 +76,9 @@ class Transaction {
 
 // Rolls back or settles a journal left in `journal`. `files` are the table's data,
 // memo and index files (nullptr when absent). Afterwards the journal is empty.
-// `rolledBack` tells whether any file was changed.
+// `rolledBack` tells whether any file was changed. `undo`: roll back even when every
+// unit already holds its new bytes (the writer's own post failed at its last sync).
 Status recoverJournal(File& journal, const std::string& journalName, std::array<File*, 3> files,
-                      bool& rolledBack);
+                      bool& rolledBack, bool undo = false);
 
 }  // namespace velmor::table

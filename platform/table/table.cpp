@@ -177,13 +177,15 @@ struct Table::Impl {
     return {};
   }
 
-  Status rollBackJournal() {
+  // `undo`: our own post failed, so its journal is rolled back even when every unit
+  // reached the files (a sync failed, so they may not be on disk).
+  Status rollBackJournal(bool undo = false) {
     if (Status s = openJournal(); !s) return s;
     bool rolledBack = false;
     Status s = recoverJournal(*journal, baseName(journalPath),
                               {&data->file(), memoStore ? &memoStore->file() : nullptr,
                                indexStore ? &indexStore->file() : nullptr},
-                              rolledBack);
+                              rolledBack, undo);
     forceReload = true;
     return s;
   }
@@ -246,7 +248,7 @@ struct Table::Impl {
   }
 
   Status failCommit(Transaction& txn, Status s) {
-    rollBackJournal();  // puts back whatever reached the files; a later opener retries
+    rollBackJournal(true);  // puts back whatever reached the files; a later opener retries
     abandon(txn);
     return s;
   }

@@ -13,7 +13,7 @@
 namespace velmor::table::testing {
 
 class EngineTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmor-engine-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

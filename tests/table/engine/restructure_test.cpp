@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine_fixture.h"
+#include "faulty_fs.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -20,6 +21,8 @@ TableDef oldCalls() {
 }
 
 TEST_F(RestructureTest, ChangeListsKeepEveryRowAndIndex) {
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);  // hundreds of posts; durability is the kill test's business
   ASSERT_TRUE(Table::create(path("calls.adt"), oldCalls()));
   {
     auto t = std::move(*Table::open(path("calls.adt")));

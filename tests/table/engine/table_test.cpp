@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine_fixture.h"
+#include "faulty_fs.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -111,6 +112,8 @@ TEST_F(TableTest, FieldAndTagNamesMatchWithoutRegardToCase) {
 // Random appends, updates and removes against a model; after each phase every index
 // walks in the model's order, both ways, and seeks land where the model says.
 TEST_F(TableTest, IndexesFollowEveryWriteInOrderBothWays) {
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);  // thousands of posts; durability is the kill test's business
   auto t = createAndOpen("t.adt", sampleDef());
   std::mt19937 rng(7);
   std::map<RowId, std::pair<std::string, int32_t>> model;

@@ -1,0 +1,99 @@
+#pragma once
+// A file system for tests in front of the real one: counts the writes, syncs, truncates
+// and renames, fails the n-th of them (once, or from then on, like a disk that died),
+// and can leave out syncs where a test does not look at durability.
+#include <memory>
+#include <string>
+
+#include "table/file.h"
+
+namespace velmor::table::testing {
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class FailMode { Once, FromThenOn };
+  FaultyFileSystem() { setFileSystem(this); }
+  ~FaultyFileSystem() override { setFileSystem(nullptr); }
+
+  void failAt(int n, FailMode mode) {
+    count_ = 0;
+    failAt_ = n;
+    mode_ = mode;
+  }
+  void heal() { failAt_ = 0; }
+  void skipSyncs(bool skip) { skipSyncs_ = skip; }
+  int operations() const { return count_; }
+  bool failed() const { return failed_; }
+
+  // Called for every counted operation; a failed one returns IOError.
+  Status check(const char* what) {
+    ++count_;
+    if (failAt_ > 0 && (count_ == failAt_ || (mode_ == FailMode::FromThenOn && count_ > failAt_))) {
+      failed_ = true;
+      return Status(Code::IOError, std::string("injected: ") + what + " failed");
+    }
+    return {};
+  }
+  bool syncsSkipped() const { return skipSyncs_; }
+
+  Result<std::unique_ptr<File>> open(const std::string& path, FileSystem::Mode mode) override;
+  bool exists(const std::string& path) override { return real().exists(path); }
+  Result<uint64_t> sizeOf(const std::string& path) override { return real().sizeOf(path); }
+  uint64_t identityOf(const std::string& path) override { return real().identityOf(path); }
+  Status rename(const std::string& from, const std::string& to) override {
+    if (Status s = check("rename"); !s) return s;
+    return real().rename(from, to);
+  }
+  Status remove(const std::string& path) override { return real().remove(path); }
+  Status syncFolderOf(const std::string& path) override {
+    if (skipSyncs_) return {};
+    if (Status s = check("folder sync"); !s) return s;
+    return real().syncFolderOf(path);
+  }
+
+ private:
+  static FileSystem& real() { return posixFileSystem(); }
+  int count_ = 0;
+  int failAt_ = 0;
+  FailMode mode_ = FailMode::Once;
+  bool failed_ = false;
+  bool skipSyncs_ = false;
+};
+
+class FaultyFile final : public File {
+ public:
+  FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& fs) : real_(std::move(real)), fs_(fs) {}
+  Status read(uint64_t offset, void* data, size_t size, size_t& got) override {
+    return real_->read(offset, data, size, got);
+  }
+  Status write(uint64_t offset, const void* data, size_t size) override {
+    if (Status s = fs_.check("write"); !s) return s;
+    return real_->write(offset, data, size);
+  }
+  Status sync() override {
+    if (fs_.syncsSkipped()) return {};
+    if (Status s = fs_.check("sync"); !s) return s;
+    return real_->sync();
+  }
+  Status truncate(uint64_t length) override {
+    if (Status s = fs_.check("truncate"); !s) return s;
+    return real_->truncate(length);
+  }
+  Result<uint64_t> size() override { return real_->size(); }
+  uint64_t identity() override { return real_->identity(); }
+  Status tryLock(uint64_t byte, uint64_t length, LockKind kind) override { return real_->tryLock(byte, length, kind); }
+  void unlock(uint64_t byte, uint64_t length) override { real_->unlock(byte, length); }
+  bool lockedByOthers(uint64_t byte, LockKind kind) override { return real_->lockedByOthers(byte, kind); }
+
+ private:
+  std::unique_ptr<File> real_;
+  FaultyFileSystem& fs_;
+};
+
+inline Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, FileSystem::Mode mode) {
+  auto f = real().open(path, mode);
+  if (!f) return f.status();
+  return std::unique_ptr<File>(new FaultyFile(std::move(*f), *this));
+}
+
+}  // namespace velmor::table::testing

@@ -31,50 +31,9 @@ class RowLineDelegate : public QStyledItemDelegate {
   }
 };
 
-// Headings with a small drop-down arrow at their right that opens the value filter.
-class FilterHeader : public QHeaderView {
- public:
-  explicit FilterHeader(DbGrid* grid, std::function<void(int)> openFilter)
-      : QHeaderView(Qt::Horizontal, grid), openFilter_(std::move(openFilter)) {}
-  bool filtersShown = false;
-
- protected:
-  static constexpr int kArrowWidth = 14;
-  QRect arrowRect(int logical) const {
-    const int x = sectionViewportPosition(logical);
-    return QRect(x + sectionSize(logical) - kArrowWidth, 0, kArrowWidth, height());
-  }
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-    QHeaderView::paintSection(painter, rect, logical);
-    if (!filtersShown) return;
-    painter->save();
-    const QRect arrow(rect.right() - kArrowWidth + 3, rect.center().y() - 2, 7, 4);
-    const auto* grid = static_cast<const DbGrid*>(parentWidget());
-    const bool filtered = grid->gridModel()->columnFilter(logical).has_value();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(filtered ? QColor(0, 90, 200) : palette().color(QPalette::Mid));
-    const QPoint tri[3] = {arrow.topLeft(), arrow.topRight() + QPoint(1, 0),
-                           QPoint(arrow.center().x() + 1, arrow.bottom() + 1)};
-    painter->drawPolygon(tri, 3);
-    painter->restore();
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    const int logical = logicalIndexAt(event->pos());
-    if (filtersShown && logical >= 0 && arrowRect(logical).contains(event->pos())) {
-      openFilter_(logical);
-      return;
-    }
-    QHeaderView::mousePressEvent(event);
-  }
-
- private:
-  std::function<void(int)> openFilter_;
-};
-
 }  // namespace
 
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(this)) {
-  setHorizontalHeader(new FilterHeader(this, [this](int c) { openFilterMenu(c); }));
   setModel(model_);
   setItemDelegate(new RowLineDelegate(this));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -122,8 +81,17 @@ void DbGrid::setHeaderTools(bool on) {
   if (on) horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   setSortingEnabled(on);
   horizontalHeader()->setSectionsMovable(on);
-  static_cast<FilterHeader*>(horizontalHeader())->filtersShown = on;
-  horizontalHeader()->viewport()->update();
+  horizontalHeader()->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+  horizontalHeader()->setToolTip(
+      on ? tr("Click a heading to sort by it; right-click it to filter by a value") : QString());
+  if (on && !headerMenuConnected_) {
+    headerMenuConnected_ = true;
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+              const int column = horizontalHeader()->logicalIndexAt(pos);
+              if (column >= 0) openFilterMenu(column);
+            });
+  }
 }
 
 void DbGrid::fitColumns() {
@@ -270,8 +238,7 @@ void DbGrid::openFilterMenu(int column) {
     a->setCheckable(true);
     a->setChecked(current && *current == value);
   }
-  const int x = horizontalHeader()->sectionViewportPosition(column) +
-                horizontalHeader()->sectionSize(column) - 14;
+  const int x = horizontalHeader()->sectionViewportPosition(column);
   QAction* chosen = menu.exec(horizontalHeader()->mapToGlobal(QPoint(x, horizontalHeader()->height())));
   if (!chosen) return;
   runGuarded([&] {

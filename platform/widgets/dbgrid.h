@@ -6,8 +6,9 @@
 // row, both ways. Typing searches the focused column incrementally (letter case
 // ignored); Backspace takes back a letter, Escape or a move starts a new search.
 //
-// For the list dialogs the headers can also sort by a column (click), filter by a
-// column's values (the arrow at a heading's right) and be moved to another place.
+// For the list dialogs the headings can also sort by a column (click), filter by a
+// column's values (right-click: a menu of the values; a funnel marks a filtered
+// column) and be moved to another place.
 #include <QTableView>
 #include <QElapsedTimer>
 
@@ -45,7 +46,8 @@ class DbGrid : public QTableView {
   void openFilterMenu(int column);
 
   DbGridModel* model_;
-  bool following_ = false;  // the grid is following the component: do not move it back
+  bool following_ = false;
+  bool headerMenuConnected_ = false;  // the grid is following the component: do not move it back
   QString search_;
 };
 

@@ -1,6 +1,9 @@
 #include "dbgridmodel.h"
 
 #include <QDate>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTime>
 #include <algorithm>
 
@@ -31,6 +34,18 @@ QString gridText(const table::Value& value) {
 }
 
 DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QIcon DbGridModel::filterMark() {
+  QPixmap pm(12, 12);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 90, 200));
+  const QPointF funnel[] = {{1, 2}, {11, 2}, {7, 7}, {7, 11}, {5, 10}, {5, 7}};
+  p.drawPolygon(funnel, 6);
+  return QIcon(pm);
+}
 
 void DbGridModel::setDataSource(data::DataSource* source) {
   if (source_) disconnect(source_, nullptr, this, nullptr);
@@ -257,6 +272,7 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
 QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
   if (role == Qt::DisplayRole) return columns_[size_t(section)].caption;
+  if (role == Qt::DecorationRole && columnFilter(section)) return filterMark();
   return {};
 }
 

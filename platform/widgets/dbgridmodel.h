@@ -14,6 +14,7 @@
 // shows as it is typed in; a row being inserted shows as an extra row.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QIcon>
 #include <QStringList>
 #include <deque>
 #include <memory>
@@ -54,6 +55,7 @@ class DbGridModel : public QAbstractTableModel {
   void setColumnFilter(int column, std::optional<QString> value);
   std::optional<QString> columnFilter(int column) const;
   QStringList distinctValues(int column);  // the column's texts over the whole view
+  static QIcon filterMark();               // shown in a filtered column's heading
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

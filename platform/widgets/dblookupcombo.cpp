@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <algorithm>
@@ -126,9 +127,6 @@ void DbLookupCombo::rebuildListIfStale() {
     row[0]->setData(e.key, Qt::UserRole);
     list_->appendRow(row);
   }
-  if (auto* tree = qobject_cast<QTreeView*>(view())) {
-    for (int c = 0; c < list_->columnCount(); ++c) tree->resizeColumnToContents(c);
-  }
   if (freeText_) {
     setCurrentIndex(-1);
     setEditText(shown);
@@ -192,9 +190,18 @@ void DbLookupCombo::showPopup() {
     }
   }
   if (auto* tree = qobject_cast<QTreeView*>(view())) {
+    // Wide enough for every column's text, and never narrower than the box.
+    const QFontMetrics metrics(tree->font());
     int width = 0;
-    for (int c = 0; c < list_->columnCount(); ++c) width += tree->columnWidth(c);
-    tree->setMinimumWidth(std::max(this->width(), width + 24));
+    for (int c = 0; c < list_->columnCount(); ++c) {
+      int column = 0;
+      for (int r = 0; r < list_->rowCount(); ++r) {
+        column = std::max(column, metrics.horizontalAdvance(list_->item(r, c)->text()));
+      }
+      tree->setColumnWidth(c, column + 16);
+      width += column + 16;
+    }
+    tree->setMinimumWidth(std::max(this->width(), width + tree->verticalScrollBar()->sizeHint().width()));
   }
   QComboBox::showPopup();
 }

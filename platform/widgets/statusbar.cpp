@@ -17,7 +17,7 @@ HintStatusBar::HintStatusBar(QWidget* parent, int hintWidth, int dateWidth)
   setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
   hint_->setFixedWidth(hintWidth);
   hint_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  date_->setFixedWidth(dateWidth);
+  date_->setMinimumWidth(dateWidth);  // grows when a font needs more for the date
   date_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   addWidget(hint_);
   addPermanentWidget(date_);

@@ -174,6 +174,9 @@ TEST_F(GridTest, HeaderSortsAndFiltersTheWholeList) {
 
   model->setColumnFilter(1, QString("Open"));
   EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_FALSE(model->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull())
+      << "the heading shows that its column is filtered";
+  EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
   EXPECT_EQ(QStringList({gridName(0), gridName(1)}), QStringList({"Cid", "Ann"}));
   model->setColumnFilter(1, std::nullopt);
   EXPECT_EQ(model->rowCount(), 3);

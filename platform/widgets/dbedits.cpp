@@ -117,6 +117,12 @@ void DbMaskEdit::bind(data::DataSource* source, const QString& fieldName) {
   link_.setDataSource(source);
 }
 
+void DbMaskEdit::setEditMask(const QString& notation) {
+  MaskEdit::setEditMask(notation);
+  // The stored text may hold characters that the old mask could not show.
+  if (!link_.isModified()) link_.reset();
+}
+
 void DbMaskEdit::keyPressEvent(QKeyEvent* event) {
   if (preKey(this, link_, keyHandler_, event)) MaskEdit::keyPressEvent(event);
 }

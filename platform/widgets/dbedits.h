@@ -43,6 +43,8 @@ class DbMaskEdit : public MaskEdit {
  public:
   explicit DbMaskEdit(QWidget* parent = nullptr);
   void bind(data::DataSource* source, const QString& fieldName);
+  // A new mask shows the field's value again (a pending text is kept and re-shown).
+  void setEditMask(const QString& notation);
   FieldLink& link() { return link_; }
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
 

@@ -151,10 +151,17 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DbGrid::scrollContentsBy(int dx, int dy) {
   QTableView::scrollContentsBy(dx, dy);
-  if (verticalScrollBar()->value() == verticalScrollBar()->minimum() && !model_->atStart()) {
-    const int added = model_->fetchBackward();
-    if (added > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + added);
-  }
+  if (verticalScrollBar()->value() != verticalScrollBar()->minimum() || model_->atStart()) return;
+  // At the top of the rows held: read the ones before, once the scroll has finished,
+  // and keep the same rows on the screen.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (verticalScrollBar()->value() != verticalScrollBar()->minimum()) return;
+        const int added = model_->fetchBackward();
+        if (added > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + added);
+      },
+      Qt::QueuedConnection);
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {

@@ -97,9 +97,18 @@ void DbLookupCombo::rebuildListIfStale() {
   QSignalBlocker block(this);
   const QString shown = currentText();
   list_->clear();
+  list_->setColumnCount(int(listFields_.size()));
+  runGuarded([this] { readList(); });
+  if (freeText_) {
+    // Clearing the list empties the box's text: put back what it showed.
+    setCurrentIndex(-1);
+    setEditText(shown);
+  }
+}
+
+void DbLookupCombo::readList() {
   data::TableComponent* table = listSource_ ? listSource_->dataSet() : nullptr;
   if (!table || !table->isActive()) return;
-
   struct Entry {
     QString key;
     QStringList columns;
@@ -120,16 +129,11 @@ void DbLookupCombo::rebuildListIfStale() {
       return a.columns.value(0).compare(b.columns.value(0), Qt::CaseInsensitive) < 0;
     });
   }
-  list_->setColumnCount(int(listFields_.size()));
   for (const Entry& e : entries) {
     QList<QStandardItem*> row;
     for (const QString& text : e.columns) row << new QStandardItem(text);
     row[0]->setData(e.key, Qt::UserRole);
     list_->appendRow(row);
-  }
-  if (freeText_) {
-    setCurrentIndex(-1);
-    setEditText(shown);
   }
 }
 
@@ -276,6 +280,7 @@ void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
 void DbLookupCombo::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
   if (!isControlFocusChange(event)) return;
+  runGuarded([this] { rebuildListIfStale(); });  // completion offers the list as it is now
   // No auto-select: the caret goes to the end of the text, nothing selected.
   if (lineEdit()) lineEdit()->deselect();
   emit entered();

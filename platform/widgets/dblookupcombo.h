@@ -61,6 +61,7 @@ class DbLookupCombo : public QComboBox {
 
  private:
   void rebuildListIfStale();
+  void readList();
   void showField();
   void writeField();
   void onChosen(int index);

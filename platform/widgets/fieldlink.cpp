@@ -60,7 +60,8 @@ bool FieldLink::beginChange() {
 
 void FieldLink::reset() {
   modified_ = false;
-  if (onShowField) onShowField();
+  // Runs from the data source's signals: nothing may escape into the event loop.
+  if (onShowField) runGuarded(onShowField);
 }
 
 void FieldLink::updateData() {

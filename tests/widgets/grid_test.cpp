@@ -109,6 +109,27 @@ TEST_F(GridTest, ReadsOnlyTheRowsAroundTheScreen) {
   EXPECT_EQ(gridName(model->rowOf(*model->rowIdAt(model->rowCount() - before))), top);
 }
 
+TEST_F(GridTest, KeysMovePastTheRowsHeld) {
+  tables.addPeople(1000);
+  makeGrid();
+  testing::activate(&grid);
+  grid.setFocus();
+  DbGridModel* model = grid.gridModel();
+  const int held = model->rowCount();
+  for (int i = 0; i < held; ++i) QTest::keyClick(&grid, Qt::Key_Down);
+  QApplication::processEvents();
+  EXPECT_EQ(gridRow(), held);
+  EXPECT_EQ(currentName(), QString("Person %1").arg(held + 1, 5, 10, QLatin1Char('0')));
+
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Person 01000");
+  EXPECT_LT(model->rowCount(), 200);
+  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(currentName(), "Person 00001");
+}
+
 TEST_F(GridTest, IndexOrderOfItsOwnDescendingWhileTheCursorKeepsItsOrder) {
   tables.addPerson("Ann", "B-waiting");
   tables.addPerson("Bob", "C-open");

@@ -183,6 +183,7 @@ IndexFile::Page IndexFile::fetch(uint32_t number) {
 }
 
 void IndexFile::put(Transaction& txn, uint32_t number, Page& page) {
+  ++pageWrites_;  // every hint is void now
   sealPage(page.data());
   Status s = txn.write(kIndexFile, uint64_t{number} * kPageSize, page.data(), kPageSize);
   if (!s) throw StoreFault{s};
@@ -249,12 +250,25 @@ std::optional<std::string> IndexFile::firstFrom(int tag, uint32_t leaf, size_t i
     if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
     size_t count = get16(page.data() + 2);
     if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
-    if (index < count) return keyAt(page, index, tag);
+    if (index < count) return remember(tag, leaf, index, keyAt(page, index, tag));
     leaf = get32(page.data() + 4);
     index = 0;
     if (leaf == kNoPage) return std::nullopt;
   }
   throw IndexFault{store_.name() + ": leaf chain loops"};
+}
+
+std::optional<std::string> IndexFile::remember(int tag, uint32_t leaf, size_t index, std::optional<std::string> key) {
+  if (hints_.size() != tags_.size()) hints_.assign(tags_.size(), Hint());
+  hints_[tag] = Hint{*key, leaf, index, store_.generation() ^ (pageWrites_ << 32)};
+  return key;
+}
+
+const IndexFile::Hint* IndexFile::hintFor(int tag, const std::string& key) {
+  if (static_cast<size_t>(tag) >= hints_.size()) return nullptr;
+  const Hint& hint = hints_[tag];
+  if (hint.generation != (store_.generation() ^ (pageWrites_ << 32)) || hint.key != key) return nullptr;
+  return &hint;
 }
 
 std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t limit) {
@@ -264,7 +278,7 @@ std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t li
     size_t count = get16(page.data() + 2);
     if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
     size_t n = std::min(count, limit);
-    if (n > 0) return keyAt(page, n - 1, tag);
+    if (n > 0) return remember(tag, leaf, n - 1, keyAt(page, n - 1, tag));
     leaf = get32(page.data() + 8);
     limit = SIZE_MAX;
     if (leaf == kNoPage) return std::nullopt;
@@ -301,6 +315,10 @@ std::optional<std::string> IndexFile::last(int tag) {
 }
 
 std::optional<std::string> IndexFile::after(int tag, const std::string& key) {
+  if (const Hint* hint = hintFor(tag, key)) {
+    Hint h = *hint;
+    return firstFrom(tag, h.leaf, h.index + 1);
+  }
   uint32_t leaf = descend(tag, key, false, nullptr);
   Page page = fetch(leaf);
   return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, true));
@@ -313,6 +331,10 @@ std::optional<std::string> IndexFile::atOrAfter(int tag, const std::string& key)
 }
 
 std::optional<std::string> IndexFile::before(int tag, const std::string& key) {
+  if (const Hint* hint = hintFor(tag, key)) {
+    Hint h = *hint;
+    return lastFrom(tag, h.leaf, h.index);
+  }
   uint32_t leaf = descend(tag, key, true, nullptr);
   Page page = fetch(leaf);
   return lastFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false));

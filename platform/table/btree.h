@@ -86,6 +86,19 @@ class IndexFile {
   bool headerDirty_ = false;
   std::vector<uint8_t> verified_;  // pages whose checksum was checked since the last cache drop
   uint64_t verifiedGeneration_ = 0;
+
+  // Where the last key returned for each tag lies, so that a walk steps from there
+  // instead of descending again. Void after any page change or cache drop.
+  struct Hint {
+    std::string key;
+    uint32_t leaf = 0;
+    size_t index = 0;
+    uint64_t generation = ~uint64_t{0};
+  };
+  std::vector<Hint> hints_;
+  uint64_t pageWrites_ = 0;
+  std::optional<std::string> remember(int tag, uint32_t leaf, size_t index, std::optional<std::string> key);
+  const Hint* hintFor(int tag, const std::string& key);
 };
 
 }  // namespace velmor::table

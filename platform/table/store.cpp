@@ -18,6 +18,7 @@ using namespace format;
 namespace {
 
 constexpr size_t kMaxCachedBlocks = 1 << 15;  // 128 MiB per file, then start again
+constexpr uint64_t kGrowthStep = 256 * 1024;
 
 // Tells a unit's new bytes from its old ones. Not the CRC: a unit that holds a record
 // followed by that record's own CRC has the same CRC whatever the record says (the CRC
@@ -144,6 +145,20 @@ void Transaction::abandon() {
 
 Status Transaction::commit(File& journal, uint64_t txnId) {
   if (units_.empty()) return {};
+  // Files grow in steps of zeros written and synced ahead of the post, so that a post's
+  // own syncs change no file's size (a size change costs a file-system journal commit).
+  for (int store = 0; store < 3; ++store) {
+    Store* s = stores_[store];
+    if (!s || s->length() <= oldLength_[store]) continue;
+    auto physical = s->file().size();
+    if (!physical) return physical.status();
+    if (s->length() <= *physical) continue;
+    uint64_t target = (s->length() + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    std::vector<uint8_t> zeros(target - *physical, 0);
+    if (Status st = s->file().write(*physical, zeros.data(), zeros.size()); !st) return st;
+    if (Status st = s->file().sync(); !st) return st;
+    s->setLength(target);
+  }
   // The new bytes of every unit, as the cache holds them now.
   struct Unit {
     int store;
@@ -209,9 +224,10 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
     if (Status st = s->file().sync(); !st) return st;
   }
   // Every changed unit is on disk with its new bytes: the post is committed. A journal
-  // that survives this point is recognised as settled by whoever finds it, so emptying
-  // it needs no sync, and a failure to empty it does not undo the post.
-  journal.truncate(0);
+  // that survives this point is recognised as settled by whoever finds it, so clearing
+  // it needs no sync, and a failure to clear it does not undo the post. The journal
+  // keeps its size, so the next post's journal sync changes no file size either.
+  clearJournal(journal);
   units_.clear();
   return {};
 }
@@ -264,8 +280,8 @@ Status recoverJournal(File& journal, const std::string& journalName, std::array<
     complete = ok && at + 4 <= j.size() && get32(&j[at]) == checksum(j.data(), at);
   }
   if (!complete) {
-    // Never synced whole, so its writer had not started writing in place.
-    return journal.truncate(0);
+    // Cleared, or never synced whole, so its writer had not started writing in place.
+    return clearJournal(journal);
   }
 
   // Settled when every unit already holds its new bytes (the writer died after its
@@ -299,8 +315,19 @@ Status recoverJournal(File& journal, const std::string& journalName, std::array<
   for (File* f : files)
     if (f)
       if (Status s = f->sync(); !s) return s;
-  if (Status s = journal.truncate(0); !s) return s;
+  if (Status s = clearJournal(journal); !s) return s;
   return journal.sync();
+}
+
+Status clearJournal(File& journal) {
+  uint8_t zeros[8] = {};
+  return journal.write(0, zeros, sizeof zeros);
+}
+
+bool journalIsHot(File& journal) {
+  uint8_t magic[4];
+  size_t got = 0;
+  return journal.read(0, magic, sizeof magic, got).isOk() && got == sizeof magic && get32(magic) == kJournalMagic;
 }
 
 }  // namespace velmor::table

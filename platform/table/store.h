@@ -78,6 +78,10 @@ class Transaction {
 // memo and index files (nullptr when absent). Afterwards the journal is empty.
 // `rolledBack` tells whether any file was changed. `undo`: roll back even when every
 // unit already holds its new bytes (the writer's own post failed at its last sync).
+// A journal holds a post when it begins with the journal magic; clearing overwrites it.
+bool journalIsHot(File& journal);
+Status clearJournal(File& journal);
+
 Status recoverJournal(File& journal, const std::string& journalName, std::array<File*, 3> files,
                       bool& rolledBack, bool undo = false);
 

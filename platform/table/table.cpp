@@ -73,9 +73,19 @@ struct Table::Impl {
   }
 
   void dropCaches() {
+    ++viewVersion;
     for (Store* s : stores())
       if (s) s->dropCache();
   }
+
+  // The key of the row each tag's walk returned last, so the next step needs no read.
+  struct LastStep {
+    RowId row = 0;
+    std::string key;
+    uint64_t version = ~uint64_t{0};
+  };
+  std::vector<LastStep> lastSteps;
+  uint64_t viewVersion = 0;  // moves at every cache drop and every post
 
   Status ensureReadLock() {
     if (writeLocked || readLocked) return {};
@@ -104,9 +114,18 @@ struct Table::Impl {
 
   // Holding the write byte (shared or exclusive): rolls back a journal a dead writer
   // left, then reloads when another handle changed the table.
+  // True when a post's journal is there: its writer died (or failed) mid-post.
+  bool journalHot() {
+    if (!journal) {
+      auto f = fileSystem().open(journalPath, FileSystem::Mode::Existing);
+      if (!f) return false;
+      journal = std::move(*f);
+    }
+    return journalIsHot(*journal);
+  }
+
   Status refreshView() {
-    auto journalSize = fileSystem().sizeOf(journalPath);
-    if (journalSize && *journalSize > 0)
+    if (journalHot())
       if (Status s = recoverHotJournal(); !s) return s;
     uint8_t fixed[kTableFixedHeader];
     size_t got = 0;
@@ -258,6 +277,7 @@ struct Table::Impl {
   template <typename Body>
   Status runWrite(Body body) {
     ReadScope scope(*this);
+    ++viewVersion;
     if (Status s = beginWrite(); !s) return s;
     Status result;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -423,6 +443,8 @@ struct Table::Impl {
         if (!key) return std::nullopt;
         RowId row = slotOfKey(*key);
         if (row >= counters.slotCount) throw IndexFault{name + ": index names a row past the end"};
+        if (lastSteps.size() != layout.tags.size()) lastSteps.resize(layout.tags.size());
+        lastSteps[tag] = LastStep{row, std::move(*key), viewVersion};
         return row;
       } catch (const IndexFault&) {
         indexReady = false;
@@ -434,6 +456,10 @@ struct Table::Impl {
   }
 
   std::optional<std::string> keyOfRow(int tag, RowId row) {
+    if (static_cast<size_t>(tag) < lastSteps.size()) {
+      const LastStep& last = lastSteps[tag];
+      if (last.row == row && last.version == viewVersion) return last.key;
+    }
     SlotImage image;
     if (!readLive(row, image)) return std::nullopt;
     return rowKey(layout, tag, image.values, row);
@@ -526,8 +552,7 @@ Result<std::unique_ptr<Table>> TableAccess::open(const std::string& path, const 
   Table::Impl::ReadScope scope(*impl);
   if (Status s = waitForLock(impl->data->file(), kWriteLockByte, LockKind::Shared, name); !s) return s;
   impl->readLocked = true;
-  auto journalSize = fs.sizeOf(impl->journalPath);
-  if (journalSize && *journalSize > 0)
+  if (impl->journalHot())
     if (Status s = impl->recoverHotJournal(); !s) return s;
 
   // The header, read straight from the file.
@@ -546,14 +571,8 @@ Result<std::unique_ptr<Table>> TableAccess::open(const std::string& path, const 
   impl->forceReload = true;
   if (Status s = impl->reload(c); !s) return s;
 
-  // Every slot must be sound before the table is trusted.
-  SlotImage image;
-  uint32_t live = 0;
-  for (RowId row = 0; row < impl->counters.slotCount; ++row) {
-    if (Status s = impl->readSlot(row, image); !s) return s;
-    live += image.live;
-  }
-  if (live != impl->counters.liveCount) return Status(Code::Damaged, name + ": header is damaged (row count)");
+  // Slots and memo texts are checked against their checksums as they are read (and all
+  // of them by verify()); reading every one here would make each open cost a full scan.
 
   if (!impl->layout.tags.empty() && !impl->indexReady) {
     // Missing, stale or damaged: rebuilt from the data.

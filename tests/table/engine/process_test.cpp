@@ -124,7 +124,8 @@ TEST_F(ProcessTest, WriterKilledAtRandomInstantsLeavesEveryPostWholeOrAbsent) {
     Table& t = **opened;
     Status checked = t.verify();
     ASSERT_TRUE(checked) << checked.message();
-    EXPECT_FALSE(std::filesystem::exists(path("t.adt-journal")) && std::filesystem::file_size(path("t.adt-journal")) > 0);
+    auto journal = readFile("t.adt-journal");  // settled or rolled back: cleared
+    EXPECT_TRUE(journal.size() < 4 || std::string(journal.data(), 4) != "VADJ");
     std::map<int, int> found;
     for (auto r = t.first(-1); r; r = t.next(-1, *r)) {
       auto rec = t.read(*r);

@@ -10,7 +10,6 @@
 // column's values (right-click: a menu of the values; a funnel marks a filtered
 // column) and be moved to another place.
 #include <QTableView>
-#include <QElapsedTimer>
 
 #include "widgets/dbgridmodel.h"
 

@@ -70,6 +70,7 @@ void NotificationIcon::setAvailableForTesting(std::optional<bool> available) {
 }
 
 bool NotificationIcon::isIconVisible() const { return icon_->isVisible(); }
+bool NotificationIcon::isMenuPending() const { return singleClick_->isActive(); }
 
 bool NotificationIcon::hideWindow() {
   if (!isAvailable()) {

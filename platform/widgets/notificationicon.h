@@ -38,6 +38,8 @@ class NotificationIcon : public QObject {
   // Shows the window normally again and brings it to the front.
   void restoreWindow();
   bool isIconVisible() const;
+  QSystemTrayIcon* trayIcon() const { return icon_; }
+  bool isMenuPending() const;  // a click came and its menu opens unless a second follows
 
  signals:
   void doubleClicked();

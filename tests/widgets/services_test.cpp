@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ TEST_F(NotificationIconTest, HidesToTheIconAndRestores) {
   window.setWindowState(Qt::WindowMinimized);  // minimizing hides to the icon
   QApplication::processEvents();
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(NotificationIconTest, ClickOpensTheMenuUnlessItIsADoubleClick) {
+  QWidget window;
+  NotificationIcon icon(&window);
+  QSignalSpy doubleClicks(&icon, &NotificationIcon::doubleClicked);
+  emit icon.trayIcon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(icon.isMenuPending());
+  emit icon.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_FALSE(icon.isMenuPending()) << "the double click's first click opens no menu";
+  EXPECT_EQ(doubleClicks.count(), 1);
+  EXPECT_EQ(icon.trayIcon()->contextMenu(), icon.menu()) << "a right click opens the same menu";
 }
 
 class PersistentValuesTest : public ::testing::Test {

@@ -134,8 +134,9 @@ struct Operand {
 struct Filter::Node {
   enum class Type { All, And, Or, Not, Compare, Truth };
   Type type = Type::All;
-  std::shared_ptr<const Node> left, right;  // And/Or: both; Not: left
-  Operand a, b;                             // Compare: a op b; Truth: a
+  // And/Or: every operand of one chain (so a long chain is no deep tree); Not: one.
+  std::vector<std::shared_ptr<const Node>> children;
+  Operand a, b;  // Compare: a op b; Truth: a
   Op op = Op::Eq;
 };
 
@@ -278,44 +279,46 @@ class Parser {
   const Token& take() { return t_[i_ < t_.size() - 1 ? i_++ : i_]; }
   [[noreturn]] void unexpected(const Token& t) { throw ParseError{"unexpected " + describe(t), t.pos}; }
 
-  static NodePtr join(Node::Type type, NodePtr left, NodePtr right) {
+  // One chain of operands joined by `keyword`, each parsed by `operand`.
+  template <typename Parse>
+  NodePtr chain(Node::Type type, TokenKind keyword, Parse operand) {
+    NodePtr first = (this->*operand)();
+    if (peek().kind != keyword) return first;
     auto node = std::make_shared<Node>();
     node->type = type;
-    node->left = std::move(left);
-    node->right = std::move(right);
+    node->children.push_back(std::move(first));
+    while (peek().kind == keyword) {
+      take();
+      node->children.push_back((this->*operand)());
+    }
     return node;
   }
 
-  NodePtr parseOr() {
-    NodePtr left = parseAnd();
-    while (peek().kind == TokenKind::Or) {
-      take();
-      left = join(Node::Type::Or, left, parseAnd());
-    }
-    return left;
-  }
+  NodePtr parseOr() { return chain(Node::Type::Or, TokenKind::Or, &Parser::parseAnd); }
+  NodePtr parseAnd() { return chain(Node::Type::And, TokenKind::And, &Parser::parseNot); }
 
-  NodePtr parseAnd() {
-    NodePtr left = parseNot();
-    while (peek().kind == TokenKind::And) {
-      take();
-      left = join(Node::Type::And, left, parseNot());
-    }
-    return left;
+  // Parentheses and .NOT. nest the parser; a bound keeps the stack small.
+  void enter(const Token& t) {
+    if (++depth_ > kMaxNesting) throw ParseError{"expression nested too deeply", t.pos};
   }
 
   NodePtr parseNot() {
     if (peek().kind == TokenKind::Not) {
-      take();
-      return join(Node::Type::Not, parseNot(), nullptr);
+      enter(take());
+      auto node = std::make_shared<Node>();
+      node->type = Node::Type::Not;
+      node->children.push_back(parseNot());
+      --depth_;
+      return node;
     }
     return parsePrimary();
   }
 
   NodePtr parsePrimary() {
     if (peek().kind == TokenKind::Open) {
-      take();
+      enter(take());
       NodePtr inner = parseOr();
+      --depth_;
       if (peek().kind != TokenKind::Close) {
         if (peek().kind == TokenKind::End) throw ParseError{"missing ')'", peek().pos};
         unexpected(peek());
@@ -401,8 +404,11 @@ class Parser {
     return -1;
   }
 
+  static constexpr int kMaxNesting = 100;
+
   std::vector<Token> t_;
   size_t i_ = 0;
+  int depth_ = 0;
   const std::vector<FieldDef>& fields_;
   DateOrder order_;
 };
@@ -448,9 +454,15 @@ bool holds(Op op, int order) {
 bool evaluate(const Node& node, const Record& record) {
   switch (node.type) {
     case Node::Type::All: return true;
-    case Node::Type::And: return evaluate(*node.left, record) && evaluate(*node.right, record);
-    case Node::Type::Or: return evaluate(*node.left, record) || evaluate(*node.right, record);
-    case Node::Type::Not: return !evaluate(*node.left, record);
+    case Node::Type::And:
+      for (const auto& child : node.children)
+        if (!evaluate(*child, record)) return false;
+      return true;
+    case Node::Type::Or:
+      for (const auto& child : node.children)
+        if (evaluate(*child, record)) return true;
+      return false;
+    case Node::Type::Not: return !evaluate(*node.children[0], record);
     case Node::Type::Truth: return numberOf(node.a, record) != 0;
     case Node::Type::Compare: {
       int order;
@@ -469,8 +481,7 @@ bool evaluate(const Node& node, const Record& record) {
 // The equalities of the top-level .AND. chain that tie a field to a fixed value.
 void collectEqualities(const Node& node, std::vector<Filter::Equality>& out) {
   if (node.type == Node::Type::And) {
-    collectEqualities(*node.left, out);
-    collectEqualities(*node.right, out);
+    for (const auto& child : node.children) collectEqualities(*child, out);
     return;
   }
   if (node.type != Node::Type::Compare || node.op != Op::Eq) return;

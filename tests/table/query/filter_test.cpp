@@ -161,6 +161,33 @@ TEST(FilterExpressions, BadExpressionsFailNamingWhereTheyFailed) {
   }
 }
 
+TEST(FilterExpressions, LongChainsWorkAndDeepNestingIsRefusedNotACrash) {
+  std::string chain = "Dcnumber = 1";
+  for (int i = 0; i < 20000; ++i) chain += " .AND. DCtype = 'C'";
+  Result<Filter> longChain = Filter::compile(chain, kFields, DateOrder::MonthFirst);
+  ASSERT_TRUE(longChain.isOk()) << longChain.status().message();
+  EXPECT_EQ(selected(*longChain), "A");
+
+  auto nested = [](int depth, const char* open) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "DCtype = 'F'";
+    if (std::string(open) == "(") text += std::string(depth, ')');
+    return text;
+  };
+  Result<Filter> fine = Filter::compile(nested(100, "("), kFields, DateOrder::MonthFirst);
+  ASSERT_TRUE(fine.isOk()) << fine.status().message();
+  EXPECT_EQ(selected(*fine), "BD");
+  Result<Filter> notNot = Filter::compile(nested(100, "NOT "), kFields, DateOrder::MonthFirst);
+  ASSERT_TRUE(notNot.isOk());
+  EXPECT_EQ(selected(*notNot), "BD");
+  for (const char* open : {"(", ".NOT. "}) {
+    Result<Filter> deep = Filter::compile(nested(100000, open), kFields, DateOrder::MonthFirst);
+    ASSERT_FALSE(deep.isOk());
+    EXPECT_NE(deep.status().message().find("nested too deeply at "), std::string::npos);
+  }
+}
+
 TEST(FilterExpressions, RequiredEqualitiesComeFromTheTopLevelAndChainOnly) {
   struct Case {
     const char* expression;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #include "core/messages.h"
@@ -17,6 +18,9 @@ void CallLogTest::SetUp() {
   Messages::setScripted(true);
   Messages::clearShown();
   folder_ = dir_.path() + "/data";
+  // Values kept under the product key (the window position) stay in the test's folder.
+  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, dir_.path() + "/settings");
 }
 
 void CallLogTest::TearDown() {

@@ -55,12 +55,12 @@ void DbCheckBox::keyPressEvent(QKeyEvent* event) {
 
 void DbCheckBox::focusInEvent(QFocusEvent* event) {
   QCheckBox::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbCheckBox::focusOutEvent(QFocusEvent* event) {
   QCheckBox::focusOutEvent(event);
-  if (!isControlFocusChange(event)) return;
+  if (!focus_.leaving(event)) return;
   if (runGuarded([this] { link_.updateData(); })) emit exited();
 }
 

@@ -36,6 +36,7 @@ class DbCheckBox : public QCheckBox {
 
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
   bool readOnly_ = false;
   bool postOnClick_ = false;
 };

@@ -36,8 +36,8 @@ bool preKey(Editor* editor, FieldLink& link, const KeyHandler& handler, QKeyEven
 
 // Leaving: hand the text over; the exit event follows only when the field took it.
 template <typename Editor>
-void leave(Editor* editor, FieldLink& link, QFocusEvent* event) {
-  if (!isControlFocusChange(event)) return;
+void leave(Editor* editor, FieldLink& link, FocusTracker& focus, QFocusEvent* event) {
+  if (!focus.leaving(event)) return;
   if (runGuarded([&] { link.updateData(); })) emit editor->exited();
 }
 
@@ -85,12 +85,12 @@ void DbTextEdit::keyPressEvent(QKeyEvent* event) {
 
 void DbTextEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbTextEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  leave(this, link_, event);
+  leave(this, link_, focus_, event);
 }
 
 // ---------------------------------------------------------------- mask
@@ -129,12 +129,12 @@ void DbMaskEdit::keyPressEvent(QKeyEvent* event) {
 
 void DbMaskEdit::focusInEvent(QFocusEvent* event) {
   MaskEdit::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbMaskEdit::focusOutEvent(QFocusEvent* event) {
   MaskEdit::focusOutEvent(event);
-  leave(this, link_, event);
+  leave(this, link_, focus_, event);
 }
 
 // ---------------------------------------------------------------- date
@@ -220,12 +220,12 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event) {
 
 void DbDateEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbDateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  leave(this, link_, event);
+  leave(this, link_, focus_, event);
 }
 
 // ---------------------------------------------------------------- time
@@ -278,12 +278,12 @@ void DbTimeEdit::keyPressEvent(QKeyEvent* event) {
 
 void DbTimeEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbTimeEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  leave(this, link_, event);
+  leave(this, link_, focus_, event);
 }
 
 }  // namespace velmor

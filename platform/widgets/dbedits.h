@@ -34,6 +34,7 @@ class DbTextEdit : public QLineEdit {
  private:
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
 };
 
 // A masked editor (editmask.h). value() is what the field gets; a text with unfilled
@@ -60,6 +61,7 @@ class DbMaskEdit : public MaskEdit {
  private:
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
 };
 
 // A date in the program's short date format, with a drop-down calendar (the button at
@@ -93,6 +95,7 @@ class DbDateEdit : public QLineEdit {
 
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
   QWidget* popup_;
   QCalendarWidget* calendar_;
 };
@@ -122,6 +125,7 @@ class DbTimeEdit : public QLineEdit {
  private:
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
 };
 
 }  // namespace velmor

@@ -279,7 +279,7 @@ void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
 
 void DbLookupCombo::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
-  if (!isControlFocusChange(event)) return;
+  if (!focus_.entering(event)) return;
   runGuarded([this] { rebuildListIfStale(); });  // completion offers the list as it is now
   // No auto-select: the caret goes to the end of the text, nothing selected.
   if (lineEdit()) lineEdit()->deselect();
@@ -288,7 +288,7 @@ void DbLookupCombo::focusInEvent(QFocusEvent* event) {
 
 void DbLookupCombo::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  if (!isControlFocusChange(event)) return;
+  if (!focus_.leaving(event)) return;
   if (!runGuarded([this] { confirmText(); })) return;
   if (runGuarded([this] { link_.updateData(); })) emit exited();
 }
@@ -330,12 +330,12 @@ void DbListCombo::onChosen(int index) {
 
 void DbListCombo::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbListCombo::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  if (!isControlFocusChange(event)) return;
+  if (!focus_.leaving(event)) return;
   if (runGuarded([this] { link_.updateData(); })) emit exited();
 }
 

@@ -70,6 +70,7 @@ class DbLookupCombo : public QComboBox {
 
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
   QStandardItemModel* list_;
   data::DataSource* listSource_ = nullptr;
   QString keyField_;
@@ -103,6 +104,7 @@ class DbListCombo : public QComboBox {
   void onChosen(int index);
 
   FieldLink link_;
+  FocusTracker focus_;
 };
 
 }  // namespace velmor

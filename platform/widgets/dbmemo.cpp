@@ -81,12 +81,12 @@ void DbMemo::insertFromMimeData(const QMimeData* source) {
 
 void DbMemo::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
-  if (isControlFocusChange(event)) emit entered();
+  if (focus_.entering(event)) emit entered();
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  if (!isControlFocusChange(event)) return;
+  if (!focus_.leaving(event)) return;
   if (runGuarded([this] { link_.updateData(); })) emit exited();
 }
 

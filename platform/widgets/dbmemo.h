@@ -40,6 +40,7 @@ class DbMemo : public QPlainTextEdit {
  private:
   FieldLink link_;
   KeyHandler keyHandler_;
+  FocusTracker focus_;
   std::function<bool()> tabMovesOn_;
   bool showing_ = false;
 };

@@ -37,9 +37,19 @@ bool isEditingKey(const QKeyEvent* event, bool multiLine) {
   return !text.isEmpty() && (text[0].isPrint() || (multiLine && text[0] == QLatin1Char('\t')));
 }
 
-bool isControlFocusChange(const QFocusEvent* event) {
-  return event->reason() != Qt::PopupFocusReason &&
-         event->reason() != Qt::ActiveWindowFocusReason;
+bool FocusTracker::entering(const QFocusEvent* event) {
+  if (inside_ || event->reason() == Qt::PopupFocusReason) return false;
+  inside_ = true;
+  return true;
+}
+
+bool FocusTracker::leaving(const QFocusEvent* event) {
+  if (!inside_ || event->reason() == Qt::PopupFocusReason ||
+      event->reason() == Qt::ActiveWindowFocusReason) {
+    return false;
+  }
+  inside_ = false;
+  return true;
 }
 
 }  // namespace velmor

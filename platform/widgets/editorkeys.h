@@ -20,8 +20,19 @@ bool runKeyHandler(const KeyHandler& handler, QKeyEvent* event);
 // undo and redo. `multiLine` adds Enter (a new line).
 bool isEditingKey(const QKeyEvent* event, bool multiLine = false);
 
-// Focus moved to or from another control of the window. Popups opening and the
-// window being activated or deactivated (a message box) do not count.
-bool isControlFocusChange(const QFocusEvent* event);
+// Whether a control is entered or left, from its focus events: a control is left only
+// after it was entered, and popups opening or the window being deactivated (a message
+// box) leave nothing. So when a handler moves the focus on while the focus is already
+// on its way to another control, that other control is neither entered nor left, and
+// the window's first focused control is entered when the window is first activated.
+class FocusTracker {
+ public:
+  bool entering(const QFocusEvent* event);  // true when this focus-in enters the control
+  bool leaving(const QFocusEvent* event);   // true when this focus-out leaves it
+  bool isInside() const { return inside_; }
+
+ private:
+  bool inside_ = false;
+};
 
 }  // namespace velmor

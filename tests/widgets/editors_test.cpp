@@ -136,6 +136,30 @@ TEST_F(EditorTest, EscapeDropsThePendingTextAndLeavingHandsItOver) {
   EXPECT_TRUE(tables.people().modified());
 }
 
+TEST_F(EditorTest, FocusMovedOnByAnExitHandlerEntersOnlyItsTarget) {
+  auto* a = add<DbTextEdit>("Name");
+  auto* b = add<DbTextEdit>("Company");
+  auto* c = add<DbTextEdit>("Phone");
+  QStringList events;
+  for (auto [editor, name] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}}) {
+    QObject::connect(editor, &DbTextEdit::entered, [&events, name] { events << QString("enter %1").arg(name); });
+    QObject::connect(editor, &DbTextEdit::exited, [&events, name] { events << QString("exit %1").arg(name); });
+  }
+  a->setFocus();
+  testing::activate(&window);
+  EXPECT_EQ(events, QStringList({"enter a"})) << "the first control is entered as the window activates";
+
+  QObject::connect(a, &DbTextEdit::exited, c, [c] { c->setFocus(); });
+  b->setFocus();  // on its way to b, a's exit handler sends the focus to c
+  EXPECT_TRUE(c->hasFocus());
+  EXPECT_EQ(events, QStringList({"enter a", "exit a", "enter c"})) << "b is neither entered nor left";
+
+  QWidget other;  // another window taking the activation leaves nothing
+  testing::activate(&other);
+  testing::activate(&window);
+  EXPECT_EQ(events.size(), 3);
+}
+
 TEST_F(EditorTest, AnotherRowShowsInTheEditorsAndDropsNothingTyped) {
   auto* company = add<DbTextEdit>("Name");
   testing::activate(&window);

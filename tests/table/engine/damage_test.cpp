@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "faulty_fs.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -73,6 +74,8 @@ const Damage kDamages[] = {
 };
 
 TEST_F(DamageTest, EachDamagedFileFailsClearlyOrIsRebuilt) {
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);  // many small tables; durability is the kill test's business
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.what);
     std::filesystem::remove_all(dir_);

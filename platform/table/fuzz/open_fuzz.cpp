@@ -1,0 +1,181 @@
+// Fuzzes the open-and-walk path: the input is a table's three files and its journal
+// (u32 lengths of the first three, then the files; the journal is the rest). Each run
+// writes them, opens the table, walks every index both ways and in stored order, reads
+// every row, seeks, verifies, and appends one row when the table allows it. Nothing the
+// files hold may crash the engine.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "table/file.h"
+#include "table/table.h"
+
+using namespace velmor::table;
+
+namespace {
+
+// The real file system without syncs: durability is not what this looks at.
+class NoSyncFileSystem final : public FileSystem {
+  class NoSyncFile final : public File {
+   public:
+    explicit NoSyncFile(std::unique_ptr<File> f) : f_(std::move(f)) {}
+    Status read(uint64_t o, void* d, size_t n, size_t& got) override { return f_->read(o, d, n, got); }
+    Status write(uint64_t o, const void* d, size_t n) override { return f_->write(o, d, n); }
+    Status sync() override { return {}; }
+    Status truncate(uint64_t n) override { return f_->truncate(n); }
+    Result<uint64_t> size() override { return f_->size(); }
+    uint64_t identity() override { return f_->identity(); }
+    Status tryLock(uint64_t b, uint64_t n, LockKind k) override { return f_->tryLock(b, n, k); }
+    void unlock(uint64_t b, uint64_t n) override { f_->unlock(b, n); }
+    bool lockedByOthers(uint64_t b, LockKind k) override { return f_->lockedByOthers(b, k); }
+
+   private:
+    std::unique_ptr<File> f_;
+  };
+  FileSystem& real() { return posixFileSystem(); }
+
+ public:
+  Result<std::unique_ptr<File>> open(const std::string& p, Mode m) override {
+    auto f = real().open(p, m);
+    if (!f) return f.status();
+    return std::unique_ptr<File>(new NoSyncFile(std::move(*f)));
+  }
+  bool exists(const std::string& p) override { return real().exists(p); }
+  Result<uint64_t> sizeOf(const std::string& p) override { return real().sizeOf(p); }
+  uint64_t identityOf(const std::string& p) override { return real().identityOf(p); }
+  Status rename(const std::string& a, const std::string& b) override { return real().rename(a, b); }
+  Status remove(const std::string& p) override { return real().remove(p); }
+  Status syncFolderOf(const std::string&) override { return {}; }
+};
+
+std::string folder;
+
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A seed: a small table with every field type, two tags, rows, memos and a removed row.
+void writeSeed(const std::string& dir) {
+  std::string base = folder + "/seed";
+  TableDef def{{{"Name", FieldType::Character, 12},
+                {"Number", FieldType::Integer},
+                {"Seq", FieldType::AutoInc},
+                {"Flag", FieldType::Logical},
+                {"Day", FieldType::Date},
+                {"At", FieldType::Time},
+                {"Notes", FieldType::Memo}},
+               {{"BYNAME", {"Name"}}, {"BYNUMBER", {"Number", "Seq"}}}};
+  if (!Table::create(base + ".adt", def)) return;
+  {
+    auto t = Table::open(base + ".adt");
+    if (!t) return;
+    for (int i = 0; i < 40; ++i)
+      (*t)->append(Record{Value("name" + std::to_string(i % 13)), Value(int32_t(i * 7 % 11)), Value(), Value(i % 2 == 0),
+                          Value(Date{730000 + i}), Value(Time{i * 1000}), Value(std::string(i * 5, 'x'))});
+    (*t)->remove(3);
+  }
+  std::vector<uint8_t> seed;
+  auto adt = readFile(base + ".adt"), adm = readFile(base + ".adm"), adi = readFile(base + ".adi");
+  // Only the contents matter; the zeros kept for growth are left out.
+  put32(seed, static_cast<uint32_t>(adt.size() > 8192 ? 8192 : adt.size()));
+  put32(seed, 8192);
+  put32(seed, 8192);
+  seed.insert(seed.end(), adt.begin(), adt.begin() + (adt.size() > 8192 ? 8192 : adt.size()));
+  adm.resize(8192);
+  adi.resize(8192);
+  seed.insert(seed.end(), adm.begin(), adm.end());
+  seed.insert(seed.end(), adi.begin(), adi.end());
+  writeFile(dir + "/seed-table", seed.data(), seed.size());
+  for (const char* ext : {".adt", ".adm", ".adi", ".adt-journal"}) std::remove((base + ext).c_str());
+}
+
+void walkAll(Table& t) {
+  for (int tag = -1; tag < static_cast<int>(t.indexes().size()); ++tag) {
+    int steps = 0;
+    for (auto r = t.first(tag); r && steps < 5000; r = t.next(tag, *r), ++steps) t.read(*r);
+    steps = 0;
+    for (auto r = t.last(tag); r && steps < 5000; r = t.prior(tag, *r), ++steps) {
+    }
+    if (tag >= 0) {
+      for (const Value& probe : {Value("name1"), Value(int32_t{5}), Value()}) {
+        auto hit = t.seekAtOrAfter(tag, {probe});
+        if (hit) t.compareKey(tag, *hit, {probe});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static NoSyncFileSystem fs;
+  setFileSystem(&fs);
+  char pattern[] = "/tmp/velmor-fuzz-XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  folder = pattern;
+  if (const char* seeds = std::getenv("VELMOR_FUZZ_SEED_DIR")) writeSeed(seeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 12) return 0;
+  auto length = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + i];
+    return v;
+  };
+  size_t rest = size - 12;
+  const uint8_t* p = data + 12;
+  size_t parts[3];
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = std::min<size_t>(length(4 * i), rest);
+    rest -= parts[i];
+  }
+  const std::string base = folder + "/t";
+  // Nothing carries over from the run before.
+  for (const char* left : {".adt~restructure", ".adt~new", ".adm~new", ".adi~new"}) std::remove((base + left).c_str());
+  const char* exts[] = {".adt", ".adm", ".adi"};
+  for (int i = 0; i < 3; ++i) {
+    std::string path = base + exts[i];
+    if (parts[i] == 0) {
+      std::remove(path.c_str());
+    } else {
+      writeFile(path, p, parts[i]);
+    }
+    p += parts[i];
+  }
+  writeFile(base + ".adt-journal", p, rest);
+  auto opened = Table::open(base + ".adt");
+  if (opened) {
+    Table& t = **opened;
+    walkAll(t);
+    t.verify();
+    if (t.sync()) {
+      auto row = t.append(Record{Value("fuzz"), Value(int32_t{1})});
+      if (row) {
+        t.lockRow(*row);
+        t.update(*row, Record{Value("fuzzed"), Value(int32_t{2})});
+        t.remove(*row);
+      }
+    }
+    walkAll(t);
+  }
+  restructure(base + ".adt", "Extra,char,4,", "", "");
+  return 0;
+}

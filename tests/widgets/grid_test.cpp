@@ -188,6 +188,12 @@ TEST_F(GridTest, HeaderSortsAndFiltersTheWholeList) {
   grid.setHeaderTools(true);
   DbGridModel* model = grid.gridModel();
   EXPECT_EQ(gridName(0), "Ann") << "no sorting before a heading is clicked";
+  testing::activate(&grid);
+  QHeaderView* header = grid.horizontalHeader();
+  const QPoint statusHeading(header->sectionViewportPosition(1) + 5, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, statusHeading);
+  EXPECT_EQ(model->sortColumn(), 1);
+  EXPECT_EQ(QStringList({gridName(0), gridName(1), gridName(2)}), QStringList({"Bob", "Ann", "Cid"}));
 
   model->sort(0, Qt::DescendingOrder);
   EXPECT_EQ(QStringList({gridName(0), gridName(1), gridName(2)}), QStringList({"Cid", "Bob", "Ann"}));

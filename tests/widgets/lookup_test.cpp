@@ -102,6 +102,15 @@ TEST_F(LookupTest, TextsTheListHoldsAreNotReported) {
       << "an emptied field holds nothing";
 }
 
+TEST_F(LookupTest, EnteringSelectsNothing) {
+  testing::activate(&window);
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_Backtab);
+  ASSERT_TRUE(combo->hasFocus());
+  EXPECT_FALSE(combo->lineEdit()->hasSelectedText());
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 4);
+}
+
 TEST_F(LookupTest, ReportIsRaisedBeforeTheFieldTakesTheText) {
   QString seenInField = "unset";
   QObject::connect(combo, &DbLookupCombo::newLookupText, [&] {

@@ -13,7 +13,7 @@ packages=(
   libsodium-dev
   libxlsxwriter-dev
   libsqlite3-dev
-  poppler-utils
+  poppler-utils fonts-wine
   xvfb xauth
   fonts-dejavu-extra
 )

@@ -20,9 +20,10 @@ constexpr double kEpsilon = 1e-6;
 void loadDesignFonts() {
   static const bool loaded = [] {
     // The reports are designed in Tahoma. Debian's metric-compatible Tahoma (package
-    // fonts-wine) lies outside the folders the font configuration searches.
+    // fonts-wine) lies outside the folders the font configuration searches. Only its
+    // regular face: its bold face draws thin, and Qt emboldens the regular one well.
     if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-      for (const char* file : {"tahoma.ttf", "tahomabd.ttf"})
+      for (const char* file : {"tahoma.ttf"})
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") +
                                           QLatin1String(file));
     return true;
@@ -30,17 +31,15 @@ void loadDesignFonts() {
   (void)loaded;
 }
 
-namespace {
-
 QFont qfont(const Font& font) {
   QFont f(font.family);
   f.setPointSizeF(font.pointSize);
   f.setBold(font.bold);
   f.setItalic(font.italic);
+  // No ligatures: a reader of the PDF finds "office" as typed, not with an "ffi" glyph.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
-
-}  // namespace
 
 // ---- Metrics: Qt measures in device pixels; the report thinks in millimetres.
 
@@ -311,10 +310,11 @@ class Paginator {
       y_ += band.height;
       return;
     }
-    // Taller than a whole page: split it between lines, page by page.
+    // Taller than a whole page: split it between lines, each piece on a fresh page, so
+    // every piece has room and the loop moves on.
     double from = 0;
     while (from < band.height - kEpsilon) {
-      if (from > 0) newPage();
+      if (y_ > detailTop_ + kEpsilon) newPage();
       const double cut = cutBefore(band, from, from + (footerTop_ - y_));
       for (const BandItem& item : band.items)
         if (item.top >= from - kEpsilon && item.top < cut - kEpsilon)

@@ -5,6 +5,7 @@
 // the next one. Only a band taller than a whole page's detail area is split, between
 // two lines of text, so that nothing is lost.
 #include <QDateTime>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -19,6 +20,9 @@ namespace velmor::report {
 // Makes the fonts the reports are designed in known to Qt where the system has them
 // outside the usual font folders. Metrics and layOut() call it.
 void loadDesignFonts();
+
+// The Qt font for a report font, the same for measuring and for drawing.
+QFont qfont(const Font& font);
 
 // Font measurements in millimetres on one paint device (the printer drawn on).
 class Metrics {

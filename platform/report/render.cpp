@@ -12,14 +12,6 @@ namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
 
-QFont qfont(const Font& font) {
-  QFont f(font.family);
-  f.setPointSizeF(font.pointSize);
-  f.setBold(font.bold);
-  f.setItalic(font.italic);
-  return f;
-}
-
 }  // namespace
 
 void drawPage(QPainter& painter, const Page& page, double sx, double sy) {

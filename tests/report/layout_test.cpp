@@ -206,7 +206,9 @@ TEST_F(ReportPdf, DateVariablesFollowTheReportFormats) {
   const PdfWord time = theWord(pages[0], "09:30");
   EXPECT_NEAR(time.top, footerTop, kTolerance);
   for (const PdfWord& date : pages[0].find("04/03/2026"))
-    if (std::abs(date.top - footerTop) < kTolerance) EXPECT_GT(time.left, date.right);
+    if (std::abs(date.top - footerTop) < kTolerance) {
+      EXPECT_GT(time.left, date.right);
+    }
 }
 
 }  // namespace

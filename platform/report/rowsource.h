@@ -1,6 +1,7 @@
 #pragma once
 // The rows a report prints. The report engine knows nothing of tables or data sets:
-// a program adapts its cursor to this interface.
+// a program adapts its cursor to this interface. A print walks the rows once, from
+// first() to atEnd(), and leaves the source past its last row.
 #include <QString>
 
 namespace velmor::report {

@@ -60,6 +60,22 @@ TEST_F(ReportPdf, MemoWrapsInsideItsColumnAndTheBandGrowsWithIt) {
   EXPECT_NEAR(theWord(pages[0], "Name2").top, lastLineTop + 8.2, kTolerance);
 }
 
+TEST_F(ReportPdf, WordWiderThanTheMemoIsBrokenInsideIt) {
+  Row row = listRow(1, 0);
+  QString word;
+  for (int i = 0; i < 40; ++i) word += QStringLiteral("abc%1").arg(i % 10);
+  row["DDetails"] = word;
+  ListRows rows({row});
+  const auto pages = printAndRead(callList(), rows);
+  QString joined;
+  for (const PdfWord& w : pages[0].words)
+    if (w.text.startsWith("abc")) {
+      EXPECT_LE(w.right, kMargin + 141.8 + 59.3 + 0.1);
+      joined += w.text;
+    }
+  EXPECT_EQ(joined, word);
+}
+
 TEST_F(ReportPdf, LineBreaksInAMemoAreKept) {
   Row row = listRow(1, 0);
   row["DDetails"] = "first line\n\nthird line\r\nfourth";

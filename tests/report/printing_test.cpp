@@ -1,6 +1,10 @@
 // The print dialog's choices, the remembered printer, pages and copies, the job name.
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 
 #include "core/errors.h"
 #include "reportpdf.h"
@@ -99,6 +103,24 @@ TEST_F(PrintDialog, JobIsNamedReport) {
   ASSERT_TRUE(printer.print(callList(), rows, nullptr));
   EXPECT_EQ(printer.jobName(), "Report");
   EXPECT_EQ(pdfTitle(answer.pdfFile), "Report");
+}
+
+TEST_F(ReportPdf, PrintDialogOffersPagesCopiesAndFileAndCanBeCancelled) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+    EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_EQ(dialog->printer()->docName(), "Report");
+    dialog->reject();
+  });
+  ListRows rows;
+  EXPECT_FALSE(printer.print(callList(), rows, nullptr));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(printer.printerName(), "Default");
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(ReportPdf, PagesAndCopiesChosenArePrinted) {

@@ -241,7 +241,8 @@ class Filter {
  public:
   // Parses and binds the expression to the table's fields. An expression that does
   // not parse, or names a field the table lacks, fails with Invalid and a message that
-  // says where ("filter: unexpected 'and' at 17 in ...").
+  // says where ("filter: unexpected 'and' at 17 in ..."). A blank expression selects
+  // every row; a blank date text ('' or '  /  /    ') is the empty date.
   static Result<Filter> compile(std::string_view expression, const std::vector<FieldDef>& fields,
                                 DateOrder order);
   bool matches(const Record& record) const;
@@ -274,7 +275,10 @@ class Filter {
 // A position in one table: an active index (or stored order), an optional filter and
 // an optional key range (the rows whose leading key fields equal given values, for
 // master-detail links). The position is the current row's key, so it survives other
-// processes' changes. Every move, refresh and filter change re-syncs the table.
+// processes' changes. Every move, seek, refresh and count re-syncs the table first.
+// A filter whose top-level .AND. chain ties the leading fields of some index to values
+// is answered through that index: its rows are read once (until the table changes),
+// then counted and walked without reading the others. The Table must outlive it.
 class Cursor {
  public:
   explicit Cursor(Table& table);
@@ -289,6 +293,8 @@ class Cursor {
   void setRange(std::vector<Value> key);
 
   // Moves; each returns false (and leaves bof()/eof() set) when there is no such row.
+  // first() sets bof(), last() sets eof(); in an empty view both are set and there is
+  // no current row. next()/prior() that find nothing stay on the current row.
   bool first();
   bool last();
   bool next();
@@ -307,7 +313,7 @@ class Cursor {
   // Re-reads the current row from the file; when it has gone (or left the filter),
   // moves to the next row, or the prior when there is none.
   Status refresh();
-  // Rows under the filter and range.
+  // Rows under the filter and range; kept until the table changes.
   uint32_t count();
 
  private:

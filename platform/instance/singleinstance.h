@@ -13,7 +13,6 @@
 class QLocalServer;
 class QLocalSocket;
 
-
 namespace velmor {
 
 class SingleInstance : public QObject {

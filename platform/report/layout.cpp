@@ -82,8 +82,8 @@ std::vector<Metrics::Line> Metrics::wrap(const Font& font, const QString& text,
       line.setLineWidth(width * pxPerMmX);
       line.setPosition(QPointF(0, y));
       y += line.height();
-      lines.push_back({paragraph.mid(line.textStart(), line.textLength()),
-                       top + line.y() / pxPerMmY});
+      lines.push_back(
+          {paragraph.mid(line.textStart(), line.textLength()), top + line.y() / pxPerMmY});
     }
     layout.endLayout();
     top += y / pxPerMmY;
@@ -93,7 +93,6 @@ std::vector<Metrics::Line> Metrics::wrap(const Font& font, const QString& text,
     while (line.text.endsWith(u' ')) line.text.chop(1);
   return lines;
 }
-
 
 namespace {
 
@@ -127,26 +126,33 @@ QString oneLine(QString text) {
 
 QString elementText(const Element& e, const RowSource* row, const Context& ctx) {
   switch (e.kind) {
-    case ElementKind::Label: return e.text;
+    case ElementKind::Label:
+      return e.text;
     case ElementKind::Field:
     case ElementKind::Memo:
-    case ElementKind::CheckBox: return row ? row->fieldText(e.field) : QString();
-    case ElementKind::PrintDate: return ctx.printedAt.date().toString(ctx.report.dateFormat);
+    case ElementKind::CheckBox:
+      return row ? row->fieldText(e.field) : QString();
+    case ElementKind::PrintDate:
+      return ctx.printedAt.date().toString(ctx.report.dateFormat);
     case ElementKind::DateTime:
       return ctx.printedAt.date().toString(ctx.report.dateFormat) + u' ' +
              ctx.printedAt.time().toString(ctx.report.timeFormat);
     case ElementKind::PageSet:  // a stand-in until pass two knows the page count
       return ctx.report.pageSetFormat.arg(1).arg(1);
-    case ElementKind::Rule: break;
+    case ElementKind::Rule:
+      break;
   }
   return QString();
 }
 
 double alignedX(const QRectF& box, Align align, double textWidth) {
   switch (align) {
-    case Align::Left: return box.left();
-    case Align::Right: return box.right() - textWidth;
-    case Align::Center: return box.center().x() - textWidth / 2;
+    case Align::Left:
+      return box.left();
+    case Align::Right:
+      return box.right() - textWidth;
+    case Align::Center:
+      return box.center().x() - textWidth / 2;
   }
   return box.left();
 }
@@ -154,9 +160,12 @@ double alignedX(const QRectF& box, Align align, double textWidth) {
 // The height an element is designed with; a memo grows past it, never below it.
 double designedHeight(const Element& e, const Metrics& metrics) {
   switch (e.kind) {
-    case ElementKind::Rule: return e.lineWidthPt * kMmPerInch / kPointsPerInch;
-    case ElementKind::CheckBox: return e.height;
-    default: return e.height > 0 ? e.height : metrics.lineHeight(e.font);
+    case ElementKind::Rule:
+      return e.lineWidthPt * kMmPerInch / kPointsPerInch;
+    case ElementKind::CheckBox:
+      return e.height;
+    default:
+      return e.height > 0 ? e.height : metrics.lineHeight(e.font);
   }
 }
 
@@ -223,15 +232,14 @@ LaidBand layOutBand(const Band& band, const RowSource* row, const Context& ctx) 
         item.kind = BandItem::Kind::CheckBox;
         item.top = top;
         item.bottom = top + e.height;
-        item.checkBox = {QRectF(left, top, e.width, e.height),
-                         isTrueText(elementText(e, row, ctx)), e.lineWidthPt};
+        item.checkBox = {QRectF(left, top, e.width, e.height), isTrueText(elementText(e, row, ctx)),
+                         e.lineWidthPt};
         laid.items.push_back(item);
         break;
       }
       case ElementKind::Memo: {
         double contentHeight = 0;
-        for (const Metrics::Line& line :
-             metrics.wrap(e.font, elementText(e, row, ctx), e.width)) {
+        for (const Metrics::Line& line : metrics.wrap(e.font, elementText(e, row, ctx), e.width)) {
           BandItem item = textItem(e, line.text, left, top + line.top, metrics);
           contentHeight = line.top + metrics.lineHeight(e.font);
           laid.items.push_back(item);

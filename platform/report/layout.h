@@ -81,5 +81,4 @@ struct Document {
 Document layOut(const Report& report, RowSource& rows, const Metrics& metrics,
                 const QDateTime& printedAt);
 
-
 }  // namespace velmor::report

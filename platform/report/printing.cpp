@@ -86,8 +86,8 @@ bool ReportPrinter::printToPdf(const Report& report, RowSource& rows, const QStr
   return printChoice(report, rows, choice, nullptr);
 }
 
-bool ReportPrinter::printChoice(const Report& report, RowSource& rows,
-                                const PrintChoice& choice, QWidget* parent) {
+bool ReportPrinter::printChoice(const Report& report, RowSource& rows, const PrintChoice& choice,
+                                QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   if (choice.pdfFile.isEmpty()) {
     printer.setOutputFormat(QPrinter::NativeFormat);

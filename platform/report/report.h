@@ -36,8 +36,8 @@ struct Element {
   QString field;  // the row field of fields, memos and check boxes
   double left = 0;
   double top = 0;
-  double width = 0;   // 0: as wide as its text (labels, fields, variables)
-  double height = 0;  // 0: one line of its font; memos never get shorter than this
+  double width = 0;           // 0: as wide as its text (labels, fields, variables)
+  double height = 0;          // 0: one line of its font; memos never get shorter than this
   Align align = Align::Left;  // within [left, left + width]
   Font font;
   double lineWidthPt = 0.75;  // rules and check box frames
@@ -77,10 +77,9 @@ bool isTrueText(const QString& text);
 
 // Element builders; they fill the common members and leave the rest at their defaults.
 Element label(const QString& text, double left, double top, Font font = {});
-Element field(const QString& fieldName, double left, double top, double width = 0,
-              Font font = {});
-Element memo(const QString& fieldName, double left, double top, double width,
-             double height = 0, Font font = {});
+Element field(const QString& fieldName, double left, double top, double width = 0, Font font = {});
+Element memo(const QString& fieldName, double left, double top, double width, double height = 0,
+             Font font = {});
 Element checkBox(const QString& fieldName, double left, double top, double side);
 Element rule(double left, double top, double length, double lineWidthPt = 0.75);
 Element variable(ElementKind kind, double left, double top, Font font = {});

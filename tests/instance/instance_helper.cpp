@@ -2,11 +2,12 @@
 // the first copy shows a minimized window and reports "restored" and "active" when a
 // later start brings it to the front. It ends when its standard input closes.
 //   instance_helper [user name]   (default: the user running it)
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
-#include <unistd.h>
 
 #include "instance/singleinstance.h"
 
@@ -31,10 +32,10 @@ class Window : public QWidget {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QString key =
-      argc > 1 ? velmor::SingleInstance::keyFor(QCoreApplication::applicationFilePath(),
-                                                QString::fromLocal8Bit(argv[1]))
-               : velmor::SingleInstance::currentKey();
+  const QString key = argc > 1
+                          ? velmor::SingleInstance::keyFor(QCoreApplication::applicationFilePath(),
+                                                           QString::fromLocal8Bit(argv[1]))
+                          : velmor::SingleInstance::currentKey();
   velmor::SingleInstance instance(key);
   if (!instance.isFirst()) {
     say("second");

@@ -14,7 +14,13 @@ Report callList() {
       named(centredAt(label("Call Report", 0, 0), 101.6, 60), "title"),
       variable(ElementKind::PageSet, 190.5, 0.8),
       named(centredAt(label("From 01/01/2006 To 12/31/2006", 0, 4.2), 100.7, 60), "range"),
-      named([] { Element e = label("Date", 2.1, 10.6); e.width = 15.0; return e; }(), "heading"),
+      named(
+          [] {
+            Element e = label("Date", 2.1, 10.6);
+            e.width = 15.0;
+            return e;
+          }(),
+          "heading"),
       label("From", 21.2, 10.6),
       label("Regarding", 72.0, 10.6),
       label("Details", 141.8, 10.6),

@@ -11,7 +11,7 @@ namespace {
 using report::Report;
 
 constexpr double kPaperHeight = 279.4;
-constexpr double kListDetailTop = kMargin + 15.9;             // below the list's header
+constexpr double kListDetailTop = kMargin + 15.9;                // below the list's header
 constexpr double kListFooterTop = kPaperHeight - kMargin - 6.1;  // above its footer
 
 Row listRow(int n, int memoWords) {
@@ -94,7 +94,8 @@ TEST_F(ReportPdf, ElementsBelowAGrownMemoMoveDown) {
   ASSERT_GE(pages.size(), 1u);
   double lastDetailBottom = 0;
   for (const PdfWord& w : pages[0].words)
-    if (w.text.startsWith(u'd') && w.left < kMargin + 100) lastDetailBottom = std::max(lastDetailBottom, w.bottom);
+    if (w.text.startsWith(u'd') && w.left < kMargin + 100)
+      lastDetailBottom = std::max(lastDetailBottom, w.bottom);
   const double band = kMargin + 6.6;
   ASSERT_GT(lastDetailBottom, band + 27.5 + 61.4) << "the memo outgrew its designed height";
   const PdfWord follow = theWord(pages[0], "Follow");
@@ -122,7 +123,8 @@ TEST_F(ReportPdf, ThousandsOfRowsPaginateWithBandsKeptWhole) {
   for (int p = 0; p < count; ++p) {
     SCOPED_TRACE(p + 1);
     const QString line = pages[p].lineAt(kMargin + 0.8);
-    EXPECT_TRUE(line.endsWith(QStringLiteral(" %1 of %2").arg(p + 1).arg(count))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" %1 of %2").arg(p + 1).arg(count)))
+        << line.toStdString();
     EXPECT_NEAR(pages[p].find("Regarding").front().top, kMargin + 10.6, kTolerance);
     for (const PdfWord& w : pages[p].words) EXPECT_LE(w.bottom, kListFooterTop + 0.1);
   }

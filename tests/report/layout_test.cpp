@@ -10,10 +10,12 @@ namespace {
 using report::Report;
 
 Row aCall() {
-  return {{"DDate", "11/20/2025"},   {"DTime", "9:30 AM"},        {"DTask", "Sales"},
-          {"DName", "Alice Jones"},  {"DCompany", "Acme"},        {"DPhone1", "(555)123-4567"},
-          {"DExt1", "12"},           {"DRegarding", "Billing"},   {"DDetails", "Memo text"},
-          {"DActions", "Called back"}, {"DFollowup", "True"},     {"DFDate", "12/01/2025"}};
+  return {{"DDate", "11/20/2025"},   {"DTime", "9:30 AM"},
+          {"DTask", "Sales"},        {"DName", "Alice Jones"},
+          {"DCompany", "Acme"},      {"DPhone1", "(555)123-4567"},
+          {"DExt1", "12"},           {"DRegarding", "Billing"},
+          {"DDetails", "Memo text"}, {"DActions", "Called back"},
+          {"DFollowup", "True"},     {"DFDate", "12/01/2025"}};
 }
 
 struct Placement {
@@ -30,8 +32,8 @@ void expectPlaced(const PdfPage& page, const std::vector<Placement>& table) {
     const auto found = page.find(QString::fromUtf8(p.word));
     ASSERT_FALSE(found.empty());
     const double left = kMargin + p.left, top = kMargin + p.top;
-    const PdfWord nearest = *std::min_element(
-        found.begin(), found.end(), [&](const PdfWord& a, const PdfWord& b) {
+    const PdfWord nearest =
+        *std::min_element(found.begin(), found.end(), [&](const PdfWord& a, const PdfWord& b) {
           return std::hypot(a.left - left, a.top - top) < std::hypot(b.left - left, b.top - top);
         });
     EXPECT_NEAR(nearest.left, left, kTolerance);
@@ -184,7 +186,8 @@ TEST_F(ReportPdf, CheckBoxIsTickedOnlyForTrue) {
     EXPECT_GT(darkPixels(image, left, top, left + 0.4, top + side), 40);
     EXPECT_GT(darkPixels(image, left + side - 0.4, top, left + side, top + side), 40);
     EXPECT_EQ(darkPixels(image, left - 1, top, left - 0.3, top + side), 0);
-    const int inside = darkPixels(image, left + 0.6, top + 0.6, left + side - 0.6, top + side - 0.6);
+    const int inside =
+        darkPixels(image, left + 0.6, top + 0.6, left + side - 0.6, top + side - 0.6);
     if (c.ticked)
       EXPECT_GT(inside, 100);
     else

@@ -44,7 +44,9 @@ std::vector<PdfPage> readPdfWords(const QString& path) {
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     const auto a = xml.attributes();
-    auto mm = [&](const char* name) { return a.value(QLatin1String(name)).toDouble() * kMmPerPoint; };
+    auto mm = [&](const char* name) {
+      return a.value(QLatin1String(name)).toDouble() * kMmPerPoint;
+    };
     if (xml.name() == u"page") {
       pages.push_back({mm("width"), mm("height"), {}});
     } else if (xml.name() == u"word" && !pages.empty()) {
@@ -57,10 +59,10 @@ std::vector<PdfPage> readPdfWords(const QString& path) {
 }
 
 QImage rasterPage(const QString& path, int page) {
-  const QByteArray pgm = run({QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("254"),
-                              QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                              QString::number(page), path},
-                             QStringLiteral("pdftoppm"));
+  const QByteArray pgm = run(
+      {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-f"),
+       QString::number(page), QStringLiteral("-l"), QString::number(page), path},
+      QStringLiteral("pdftoppm"));
   return QImage::fromData(pgm, "PGM");
 }
 

@@ -31,9 +31,9 @@ TEST(RememberedPrinter, StandsForAnInstalledPrinterOrTheDefault) {
            {"Default", office, "Lobby"},
            {"", office, "Lobby"},
            {"Office", office, "Office"},
-           {"office", office, "Lobby"},        // printer names are exact
-           {"Gone", office, "Lobby"},          // no longer installed
-           {"Gone", catalogue({}, ""), ""},    // no printer at all
+           {"office", office, "Lobby"},      // printer names are exact
+           {"Gone", office, "Lobby"},        // no longer installed
+           {"Gone", catalogue({}, ""), ""},  // no printer at all
            {"Default", catalogue({"Office"}, ""), ""},
        }) {
     SCOPED_TRACE(c.remembered);

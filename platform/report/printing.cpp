@@ -124,6 +124,7 @@ bool ReportPrinter::printChoice(const Report& report, RowSource& rows, const Pri
   if (!done && !stopped) {
     if (!choice.pdfFile.isEmpty())
       throw FileWriteError("Cannot write the file " + choice.pdfFile.toStdString());
+    if (choice.printerName.isEmpty()) throw Error("No printer is available.");
     throw Error("The printer " + choice.printerName.toStdString() + " could not print.");
   }
   return done;

@@ -488,23 +488,30 @@ int main(int argc, char** argv) {
               opt.callers, msSince(loadStart), opt.dir.c_str());
   gSyncs = true;
 
-  // 1. Single-row appends, each durable.
-  const int appends = opt.appends;
+  // 1. Single-row appends, each durable. The disk is shared with whatever else runs, so
+  //    the two take turns in rounds of 500 rather than one after the other.
+  const int appends = opt.appends, round = 500;
   std::vector<Record> newRows;
   for (int i = 0; i < appends; ++i) newRows.push_back(maker.next());
-  long syncsBefore = gSyncCount;
-  double engineMs = timed([&] {
-    for (const Record& r : newRows)
-      if (!calls.append(r).isOk()) fail("append");
-  });
-  const long engineSyncs = gSyncCount - syncsBefore;
-  syncsBefore = gSyncCount;
-  double sqliteMs = timed([&] {
-    for (const Record& r : newRows) sqlInsert(db, insertCall, data.calls, r);
-  });
+  long engineSyncs = 0, sqliteSyncs = 0;
+  double engineMs = 0, sqliteMs = 0;
+  for (int from = 0; from < appends; from += round) {
+    const int to = std::min(appends, from + round);
+    long before = gSyncCount;
+    engineMs += timed([&] {
+      for (int i = from; i < to; ++i)
+        if (!calls.append(newRows[i]).isOk()) fail("append");
+    });
+    engineSyncs += gSyncCount - before;
+    before = gSyncCount;
+    sqliteMs += timed([&] {
+      for (int i = from; i < to; ++i) sqlInsert(db, insertCall, data.calls, newRows[i]);
+    });
+    sqliteSyncs += gSyncCount - before;
+  }
   report(("append_" + std::to_string(appends)).c_str(), engineMs, sqliteMs);
   std::printf("  syncs per append: engine %.1f, sqlite %.1f\n", double(engineSyncs) / appends,
-              double(gSyncCount - syncsBefore) / appends);
+              double(sqliteSyncs) / appends);
 
   // 2. The open-calls view in DCALLINDEX order, walked from first to last.
   size_t engineRows = 0, sqliteRows = 0, engineBytes = 0, sqliteBytes = 0;
@@ -588,29 +595,27 @@ int main(int argc, char** argv) {
     for (bool ok = all.first(); ok && targets.size() < static_cast<size_t>(edits); ok = all.next())
       targets.emplace_back(*all.current(), all.record()[seqField].integer());
   }
-  engineMs = timed([&] {
-    int n = 0;
-    for (auto [row, seq] : targets) {
+  sqlite3_stmt* editSql = prepare(db, "UPDATE calls SET DDetails = ? WHERE Dseq = ?");
+  engineMs = sqliteMs = 0;
+  for (size_t i = 0; i < targets.size(); ++i) {  // in turns, as the appends
+    auto [row, seq] = targets[i];
+    const std::string text = content.memo(150, 450) + " edit " + std::to_string(i);
+    engineMs += timed([&] {
       check(calls.sync(), "sync");
       check(calls.lockRow(row), "lock");
       auto rec = calls.read(row);
       check(rec.status(), "read");
-      (*rec)[detailsField] = Value(content.memo(150, 450) + " edit " + std::to_string(++n));
+      (*rec)[detailsField] = Value(text);
       check(calls.update(row, *rec), "update");
       calls.unlockRow(row);
-    }
-  });
-  sqlite3_stmt* editSql = prepare(db, "UPDATE calls SET DDetails = ? WHERE Dseq = ?");
-  sqliteMs = timed([&] {
-    int n = 0;
-    for (auto [row, seq] : targets) {
-      std::string text = content.memo(150, 450) + " edit " + std::to_string(++n);
+    });
+    sqliteMs += timed([&] {
       sqlite3_bind_text(editSql, 1, text.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(editSql, 2, seq);
       checkSql(sqlite3_step(editSql), db, "update");
       sqlite3_reset(editSql);
-    }
-  });
+    });
+  }
   report("edit_post_memo_200", engineMs, sqliteMs);
 
   // 6. Refresh the open-calls view after another process changed one row: re-read the

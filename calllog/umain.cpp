@@ -169,8 +169,10 @@ void Tfmmain::createGrid() {
   grdcalls->setColumns({{"Date", "DDate", 69, 10},
                         {"From/To", "DName", 132, 10},
                         {"Regarding", "DRegarding", 215, 10},
-                        {"Details", "DDetails", 231, 30},
-                        {"Status", "DStatus", 36, 10}});
+                        // Status takes 24 of Details' pixels: the face that stands in
+                        // for Tahoma needs them to show "Completed" whole.
+                        {"Details", "DDetails", 207, 30},
+                        {"Status", "DStatus", 60, 10}});
   grdcalls->setIndexOrder("DSTATUS", true, 4);
 }
 

@@ -151,9 +151,10 @@ void Tfmmain::HideQuorrin1Click() {
 }
 
 // Showing the hidden window runs its set-up again; a window already shown only comes
-// to the front.
+// to the front. A refresh that fails shows its error and the window still comes back:
+// it would otherwise stay out of reach in the notification area.
 void Tfmmain::CoolTrayIcon1DblClick() {
-  refreshCalls();
+  velmor::runGuarded([this] { refreshCalls(); });
   if (isVisible() && !isMinimized()) {
     raise();
     activateWindow();

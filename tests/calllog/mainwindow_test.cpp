@@ -455,3 +455,28 @@ TEST_F(MainWindowTest, CloseBoxKeepsTheWindowWhenThePostFails) {
   EXPECT_EQ(dm->dbcalls.state(), TableComponent::State::Edit);
   EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"refused"});
 }
+
+TEST_F(MainWindowTest, MinimizingHidesToTheIconAndTheIconBringsTheWindowBack) {
+  addCall({1});
+  start();
+  EXPECT_FALSE(fmmain->CoolTrayIcon1->isIconVisible());
+  fmmain->showMinimized();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_FALSE(fmmain->isVisible());
+  EXPECT_TRUE(fmmain->CoolTrayIcon1->isIconVisible());
+
+  // Even a refresh that fails (the calls table closed under it) brings the window back,
+  // the error shown; the set-up of the show then reopens the table.
+  dm->dbcalls.close();
+  velmor::Messages::clearShown();
+  emit fmmain->CoolTrayIcon1->doubleClicked();
+  QApplication::processEvents();
+  EXPECT_TRUE(fmmain->isVisible());
+  EXPECT_FALSE(fmmain->isMinimized());
+  EXPECT_TRUE(fmmain->CoolTrayIcon1->isIconVisible());  // shown until the program ends
+  ASSERT_EQ(velmor::Messages::shown().size(), 1u);
+  EXPECT_EQ(velmor::Messages::shown()[0].kind, velmor::BoxKind::ErrorBox);
+  EXPECT_TRUE(dm->dbcalls.isActive());
+  EXPECT_EQ(fmmain->lbldisplaying->text(), "Open Calls Only");
+}

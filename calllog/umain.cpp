@@ -146,6 +146,7 @@ Tfmmain::Tfmmain(QWidget* parent) : QMainWindow(parent) {
   VelmorCalls = new velmor::PersistentValues(this);
   VelmorCalls->setObjectName("VelmorCalls");
   VelmorCalls->addWindowPosition(this, "(TForm)_Top", "Left");
+  createOneCallReport();
   VelmorCalls->loadWhenRunning();
 
   FormCreate();

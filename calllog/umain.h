@@ -35,6 +35,9 @@ class GradientPanel;
 class HintStatusBar;
 class NotificationIcon;
 class PersistentValues;
+namespace calllog {
+class PrintedReport;
+}
 }  // namespace velmor
 
 class Tfmmain : public QMainWindow {
@@ -138,6 +141,7 @@ class Tfmmain : public QMainWindow {
   QTimer* Timer1;
   QPlainTextEdit* wrkmemo;
   velmor::PersistentValues* VelmorCalls;
+  velmor::calllog::PrintedReport* ppDspCall;  // the call shown, printed (umainprint.cpp)
 
   // ---- handlers of this window's own behaviour
   void mnusyssetupClick();
@@ -243,6 +247,8 @@ class Tfmmain : public QMainWindow {
   void createOtherMenus();
   void createMenuBarLabels();
   void createIconAndTimer();
+  // reports (umainprint.cpp)
+  void createOneCallReport();
   // set-up steps (umainsetup.cpp)
   void applyHeadings();
   void applyDateFormat();

@@ -33,11 +33,6 @@ void Tfmmain::asks1Click() {}
 void Tfmmain::TBItem3Click() {}
 void Tfmmain::StatusCodes1Click() {}
 
-// Reports
-void Tfmmain::mnuPrintCallsClick() {}
-void Tfmmain::mnuPrintFollowupClick() {}
-void Tfmmain::mnuPrintScreenClick() {}
-
 // Help, web pages, updates, about box and spell checker
 void Tfmmain::TBItem2Click() {}
 void Tfmmain::TBItem1Click() {}

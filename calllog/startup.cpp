@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "help/help.h"
 #include "uAboutBox.h"
 #include "udm.h"
 #include "umain.h"
@@ -86,6 +87,8 @@ void setApplicationHelpFile() {
 }
 
 QString applicationHelpFile() { return helpFile; }
+
+void showHelpContents(QWidget* parent) { velmor::help::showContents(parent, applicationHelpFile()); }
 
 void runInitMain(Tfmmain& window) {
   openGuarded(&window, dm->dbsys, "Error opening System File");

@@ -11,3 +11,7 @@ class TfmAboutBox : public QDialog {
 };
 
 extern TfmAboutBox* fmAboutBox;
+
+// Shows the about box without waiting and brings it to the front. Shown from a modal
+// dialog (`over`), it stays usable beside that dialog.
+void showAboutBox(QWidget* over = nullptr);

@@ -22,16 +22,8 @@ void Tfmmain::eRegardsPropertiesNewLookupDisplayText(const QString&) {}
 void Tfmmain::ePhonePropertiesChange() {}
 void Tfmmain::ePhoneExit() {}
 
-// Callers window and list dialogs
-void Tfmmain::AdvToolButton3Click() {}
+// Callers window
 void Tfmmain::MaintainCallers1Click() {}
-void Tfmmain::AdvToolButton1Click() {}
-void Tfmmain::Users1Click() {}
-void Tfmmain::MaintainRegardingDescriptions1Click() {}
-void Tfmmain::mnuResponseclickClick() {}
-void Tfmmain::asks1Click() {}
-void Tfmmain::TBItem3Click() {}
-void Tfmmain::StatusCodes1Click() {}
 
 // Help, web pages, updates, about box and spell checker
 void Tfmmain::TBItem2Click() {}

@@ -1,0 +1,35 @@
+#pragma once
+// Text files of records: delimited (a separator between fields, an optional qualifier
+// around text values) or, for writing, fixed width (every field padded to its column's
+// width).
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+#include "exchange/charset.h"
+#include "exchange/dataformats.h"
+#include "exchange/sheet.h"
+
+namespace velmor::exchange {
+
+struct TextOptions {
+  QChar separator = '\t';
+  QChar qualifier;                   // null: none
+  QString recordSeparator = "\r\n";
+  Charset charset = Charset::Ansi;
+  bool keepBlanks = true;            // false: leading and trailing blanks are cut off
+  bool titleLine = false;            // the first line holds the column names
+  bool fixedWidth = false;           // writing only
+};
+
+// Text values are put in the qualifier when there is one (a qualifier inside a value
+// is doubled); numbers, booleans, dates and times never are. Without a qualifier a
+// value is written as it is.
+QByteArray writeText(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
+
+// Reads delimited text. Without a title line the columns are named "Field1",
+// "Field2", ... A qualified value may hold separators and line breaks. Raises
+// ExchangeError for bytes that are not text.
+SourceRecords readDelimitedText(const QByteArray& bytes, const TextOptions& options);
+
+}  // namespace velmor::exchange

@@ -1,0 +1,209 @@
+#include "exchange/importwizard.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/guard.h"
+#include "core/messages.h"
+#include "exchange/wizardparts.h"
+
+namespace velmor::exchange {
+
+namespace {
+
+const QString kNoColumn = QStringLiteral("(not imported)");
+
+}  // namespace
+
+ImportWizard::ImportWizard(ImportSettings settings, QWidget* parent)
+    : QWizard(parent), settings_(std::move(settings)) {
+  setObjectName("ImportWizard");
+  setWindowTitle("Import Wizard");
+  setWizardStyle(QWizard::ClassicStyle);
+  setPage(FilePage, makeFilePage());
+  setPage(TextPage, makeTextPage());
+  setPage(MappingPage, makeMappingPage());
+  setPage(RunPage, makeRunPage());
+  resize(560, 420);
+}
+
+CheckedPage* ImportWizard::makeFilePage() {
+  auto* page = new CheckedPage("Source format and file", this);
+  auto* layout = new QVBoxLayout(page);
+  formatBox = new QComboBox(page);
+  formatBox->addItems({"Text file", "XML file"});
+  layout->addWidget(new QLabel("Import from:", page));
+  layout->addWidget(formatBox);
+  layout->addWidget(new QLabel("Source file:", page));
+  auto* fileRow = new QHBoxLayout;
+  fileEdit = new QLineEdit(settings_.defaultFile, page);
+  auto* browse = new QPushButton("Browse...", page);
+  fileRow->addWidget(fileEdit, 1);
+  fileRow->addWidget(browse);
+  layout->addLayout(fileRow);
+  guardedConnect(browse, &QPushButton::clicked, this, [](ImportWizard* w, bool) {
+    const QString file = QFileDialog::getOpenFileName(w, "Source file", w->fileEdit->text());
+    if (!file.isEmpty()) w->fileEdit->setText(file);
+  });
+  layout->addStretch();
+  layout->addWidget(new QLabel("Import specifications:", page));
+  specifications = new SpecificationsPanel(
+      Specifications(settings_.specificationsFile, "Import"), [this] { return specification(); },
+      [this](const QVariantMap& spec) { applySpecification(spec); }, page);
+  layout->addWidget(specifications);
+  page->next = [this] { return format() == Format::Text ? TextPage : MappingPage; };
+  page->check = [this] { return format() == Format::Xml ? readSource() : true; };
+  return page;
+}
+
+CheckedPage* ImportWizard::makeTextPage() {
+  auto* page = new CheckedPage("Text options", this);
+  auto* layout = new QVBoxLayout(page);
+  textOptions = new TextOptionsPanel(true, page);
+  textOptions->setOptions(settings_.text);
+  layout->addWidget(textOptions);
+  page->check = [this] { return readSource(); };
+  return page;
+}
+
+CheckedPage* ImportWizard::makeMappingPage() {
+  auto* page = new CheckedPage("Fields and source columns", this);
+  auto* layout = new QVBoxLayout(page);
+  columns = new QTableWidget(0, 2, page);
+  columns->setHorizontalHeaderLabels({"Field", "Source column"});
+  columns->horizontalHeader()->setStretchLastSection(true);
+  columns->verticalHeader()->hide();
+  layout->addWidget(columns);
+  page->enter = [this] { mapByName(); };
+  return page;
+}
+
+CheckedPage* ImportWizard::makeRunPage() {
+  auto* page = new CheckedPage("Import", this);
+  auto* layout = new QVBoxLayout(page);
+  status = new QLabel(settings_.statusCaption, page);
+  progress = new QProgressBar(page);
+  outcome = new QLabel(page);
+  outcome->setWordWrap(true);
+  layout->addWidget(status);
+  layout->addWidget(progress);
+  layout->addWidget(outcome);
+  layout->addStretch();
+  page->setFinalPage(true);
+  page->enter = [this] { runImport(); };
+  return page;
+}
+
+ImportWizard::Format ImportWizard::format() const { return static_cast<Format>(formatBox->currentIndex()); }
+
+bool ImportWizard::readSource() {
+  const QString path = fileEdit->text();
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    Messages::error(this, QStringLiteral("The file \"%1\" cannot be opened.").arg(path));
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  try {
+    source_ = format() == Format::Xml ? readXml(bytes, settings_.xmlTags)
+                                      : readDelimitedText(bytes, textOptions->options());
+  } catch (const ExchangeError& e) {
+    source_ = {};
+    Messages::error(this, QStringLiteral("\"%1\" cannot be imported: %2.")
+                              .arg(path, QString::fromStdString(e.text())));
+    return false;
+  }
+  return true;
+}
+
+void ImportWizard::mapByName() {
+  data::TableComponent& table = *settings_.table;
+  columns->setRowCount(0);
+  std::vector<FieldMapping> chosen = mappingByName(table, source_.columnNames);
+  for (int f = 0; f < table.fieldCount(); ++f) {
+    if (table.field(f).type() == table::FieldType::AutoInc) continue;
+    const int row = columns->rowCount();
+    columns->insertRow(row);
+    auto* name = new QTableWidgetItem(table.field(f).name());
+    name->setData(Qt::UserRole, f);
+    name->setFlags(Qt::ItemIsEnabled);
+    columns->setItem(row, 0, name);
+    auto* box = new QComboBox(columns);
+    box->addItem(kNoColumn);
+    box->addItems(source_.columnNames);
+    for (const FieldMapping& m : chosen)
+      if (m.field == f) box->setCurrentIndex(m.sourceColumn + 1);
+    if (row < pendingMapping_.size() && !pendingMapping_[row].isEmpty()) {
+      const int at = box->findText(pendingMapping_[row]);
+      box->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    columns->setCellWidget(row, 1, box);
+  }
+  pendingMapping_.clear();
+}
+
+std::vector<FieldMapping> ImportWizard::mapping() const {
+  std::vector<FieldMapping> result;
+  for (int row = 0; row < columns->rowCount(); ++row) {
+    const auto* box = static_cast<QComboBox*>(columns->cellWidget(row, 1));
+    if (box->currentIndex() > 0)
+      result.push_back({columns->item(row, 0)->data(Qt::UserRole).toInt(), box->currentIndex() - 1});
+  }
+  return result;
+}
+
+ImportResult ImportWizard::runImport() {
+  status->setText(settings_.statusCaption);
+  progress->setRange(0, static_cast<int>(source_.records.size()));
+  progress->setValue(0);
+  const ImportResult result = appendRecords(*settings_.table, source_, mapping(), settings_.formats,
+                                            [this](int done) { progress->setValue(done); });
+  QString text;
+  if (result.failure) {
+    text = QStringLiteral("Record %1 could not be imported: %2. %3 record(s) before it were imported.")
+               .arg(result.failure->record).arg(result.failure->reason).arg(result.imported);
+    outcome->setText(text);
+    Messages::error(this, text);
+  } else {
+    text = QStringLiteral("%1 record(s) imported.").arg(result.imported);
+    outcome->setText(text);
+  }
+  button(QWizard::BackButton)->setEnabled(false);
+  return result;
+}
+
+QStringList ImportWizard::savedMapping() const {
+  QStringList byRow;
+  for (int row = 0; row < columns->rowCount(); ++row) {
+    const auto* box = static_cast<QComboBox*>(columns->cellWidget(row, 1));
+    byRow << (box->currentIndex() > 0 ? box->currentText() : QString());
+  }
+  return byRow;
+}
+
+QVariantMap ImportWizard::specification() const {
+  QVariantMap spec = textOptions->toMap();
+  spec["format"] = formatBox->currentIndex();
+  spec["file"] = fileEdit->text();
+  if (columns->rowCount() > 0) spec["columns"] = savedMapping();
+  return spec;
+}
+
+void ImportWizard::applySpecification(const QVariantMap& spec) {
+  textOptions->fromMap(spec);
+  if (spec.contains("format")) formatBox->setCurrentIndex(spec["format"].toInt());
+  if (spec.contains("file")) fileEdit->setText(spec["file"].toString());
+  pendingMapping_ = spec["columns"].toStringList();
+}
+
+}  // namespace velmor::exchange

@@ -1,0 +1,85 @@
+#include "exchange/xmlfile.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace velmor::exchange {
+
+namespace {
+
+QString elementName(const QString& column, size_t number) {
+  static const QRegularExpression xmlName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+  return xmlName.match(column).hasMatch() ? column : QStringLiteral("Column%1").arg(number + 1);
+}
+
+}  // namespace
+
+QByteArray writeXml(const Sheet& sheet, const DataFormats& formats, const XmlTags& tags) {
+  QByteArray out;
+  QXmlStreamWriter xml(&out);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeStartElement(tags.records);
+  for (const Row& row : sheet.rows) {
+    xml.writeStartElement(tags.record);
+    for (size_t c = 0; c < sheet.columns.size(); ++c) {
+      const Column& column = sheet.columns[c];
+      xml.writeTextElement(elementName(column.name, c), formats.format(row[c], column.kind));
+    }
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();
+  xml.writeEndDocument();
+  return out;
+}
+
+SourceRecords readXml(const QByteArray& bytes, const XmlTags& tags) {
+  QXmlStreamReader xml(bytes);
+  SourceRecords result;
+  int depth = 0;
+  QString cellName;
+  QString cellText;
+  auto columnOf = [&](const QString& name) {
+    qsizetype at = result.columnNames.indexOf(name);
+    if (at < 0) {
+      result.columnNames << name;
+      at = result.columnNames.size() - 1;
+    }
+    return at;
+  };
+  std::vector<std::vector<std::pair<qsizetype, QString>>> cells;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      ++depth;
+      const QString name = xml.name().toString();
+      if (depth == 1 && name != tags.records)
+        throw ExchangeError(QStringLiteral("The XML file's root is <%1>, not <%2>")
+                                .arg(name, tags.records).toStdString());
+      if (depth == 2 && (name == tags.record || name == tags.row)) cells.emplace_back();
+      if (depth == 3 && !cells.empty()) {
+        cellName = name;
+        cellText.clear();
+      }
+    } else if (xml.isCharacters() && depth == 3) {
+      cellText += xml.text();
+    } else if (xml.isEndElement()) {
+      if (depth == 3 && !cells.empty()) cells.back().emplace_back(columnOf(cellName), cellText);
+      --depth;
+    }
+  }
+  if (xml.hasError())
+    throw ExchangeError(QStringLiteral("The file is not well-formed XML (line %1, column %2): %3")
+                            .arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString())
+                            .toStdString());
+  for (const auto& record : cells) {
+    QStringList texts;
+    for (qsizetype i = 0; i < result.columnNames.size(); ++i) texts << QString();
+    for (const auto& [column, text] : record) texts[column] = text;
+    result.records.push_back(texts);
+  }
+  return result;
+}
+
+}  // namespace velmor::exchange

@@ -338,12 +338,25 @@ struct Table::Impl {
 
   // ---------------------------------------------------------------- rows
 
+  // Slots whose checksum held since the data file's cache was last filled.
+  std::vector<uint8_t> slotChecked;
+  uint64_t slotCheckedGeneration = ~uint64_t{0};
+  std::vector<uint8_t> slotBuffer;
+
   Status readSlot(RowId row, SlotImage& image) {
     if (row >= counters.slotCount) return Status(Code::NotFound, name + ": no row " + std::to_string(row));
-    std::vector<uint8_t> slot(layout.slotSize);
-    if (Status s = data->read(layout.headerSize + uint64_t{row} * layout.slotSize, slot.data(), slot.size()); !s)
+    slotBuffer.resize(layout.slotSize);
+    if (Status s = data->read(layout.headerSize + uint64_t{row} * layout.slotSize, slotBuffer.data(), slotBuffer.size());
+        !s)
       return s;
-    return decodeSlot(layout, slot.data(), name, row, image);
+    if (slotCheckedGeneration != data->generation()) {
+      slotChecked.assign(counters.slotCount, 0);
+      slotCheckedGeneration = data->generation();
+    }
+    if (slotChecked.size() <= row) slotChecked.resize(row + 1, 0);
+    Status s = decodeSlot(layout, slotBuffer.data(), name, row, image, slotChecked[row] != 0);
+    if (s) slotChecked[row] = 1;
+    return s;
   }
 
   Status readLive(RowId row, SlotImage& image) {
@@ -663,6 +676,15 @@ Result<Record> Table::read(RowId row) {
   SlotImage image;
   if (Status s = impl_->readLive(row, image); !s) return s;
   if (Status s = impl_->fillMemos(image); !s) return s;
+  return std::move(image.values);
+}
+
+Result<Record> Table::readWithoutMemos(RowId row) {
+  Impl::ReadScope scope(*impl_);
+  SlotImage image;
+  if (Status s = impl_->readLive(row, image); !s) return s;
+  for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
+    if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
   return std::move(image.values);
 }
 

@@ -170,6 +170,9 @@ class Table {
 
   // Reads one live row. NotFound when the slot is free (removed meanwhile).
   Result<Record> read(RowId row);
+  // As read(), but memo fields come back Null, without reading their texts: for
+  // filters, keys and counts that look at other fields only.
+  Result<Record> readWithoutMemos(RowId row);
 
   // Ordered access. `index` is a tag number of indexes(), or -1 for stored order.
   std::optional<RowId> first(int index);

@@ -196,9 +196,9 @@ Status decodeHeader(const std::vector<uint8_t>& h, const std::string& fileName, 
 }
 
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
-                  SlotImage& out) {
+                  SlotImage& out, bool checked) {
   const size_t body = layout.slotSize - kSlotChecksumSize;
-  if (get32(slot + body) != checksum(slot, body) || slot[0] > kSlotLive)
+  if ((!checked && get32(slot + body) != checksum(slot, body)) || slot[0] > kSlotLive)
     return Status(Code::Damaged, fileName + ": row " + std::to_string(row) + " is damaged");
   out.live = slot[0] == kSlotLive;
   out.values.assign(layout.fields.size(), Value());

@@ -63,8 +63,9 @@ struct SlotImage {
   Record values;
   std::vector<MemoRef> memos;  // one per field (unused for other types)
 };
+// `checked`: the slot's checksum was verified before (the caller remembers), skip it.
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
-                  SlotImage& out);
+                  SlotImage& out, bool checked = false);
 std::vector<uint8_t> encodeSlot(const Layout& layout, const SlotImage& image);
 std::vector<uint8_t> encodeFreeSlot(const Layout& layout, uint32_t nextFree);
 

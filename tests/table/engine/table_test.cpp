@@ -28,6 +28,10 @@ TEST_F(TableTest, ValuesRoundTripWithNullsCutsAndTrailingBlanks) {
   EXPECT_EQ((*ra)[4].date().day, 738000);
   EXPECT_EQ((*ra)[5].time().msecs, 45000000);
   EXPECT_EQ((*ra)[6].text(), "notes \xe2\x82\xac");
+  auto lean = t->readWithoutMemos(a);  // the same row, its memo text left unread
+  ASSERT_TRUE(lean);
+  EXPECT_TRUE((*lean)[6].isNull());
+  EXPECT_EQ(Record(lean->begin(), lean->begin() + 6), Record(ra->begin(), ra->begin() + 6));
   auto rb = t->read(b);
   ASSERT_TRUE(rb);
   EXPECT_EQ((*rb)[0].text(), "padded");

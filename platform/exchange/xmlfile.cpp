@@ -49,6 +49,7 @@ SourceRecords readXml(const QByteArray& bytes, const XmlTags& tags) {
     return at;
   };
   std::vector<std::vector<std::pair<qsizetype, QString>>> cells;
+  bool inRecord = false;  // within a record or row element (other elements are skipped)
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement()) {
@@ -57,15 +58,18 @@ SourceRecords readXml(const QByteArray& bytes, const XmlTags& tags) {
       if (depth == 1 && name != tags.records)
         throw ExchangeError(QStringLiteral("The XML file's root is <%1>, not <%2>")
                                 .arg(name, tags.records).toStdString());
-      if (depth == 2 && (name == tags.record || name == tags.row)) cells.emplace_back();
-      if (depth == 3 && !cells.empty()) {
+      if (depth == 2) {
+        inRecord = name == tags.record || name == tags.row;
+        if (inRecord) cells.emplace_back();
+      }
+      if (depth == 3 && inRecord) {
         cellName = name;
         cellText.clear();
       }
-    } else if (xml.isCharacters() && depth == 3) {
+    } else if (xml.isCharacters() && depth == 3 && inRecord) {
       cellText += xml.text();
     } else if (xml.isEndElement()) {
-      if (depth == 3 && !cells.empty()) cells.back().emplace_back(columnOf(cellName), cellText);
+      if (depth == 3 && inRecord) cells.back().emplace_back(columnOf(cellName), cellText);
       --depth;
     }
   }

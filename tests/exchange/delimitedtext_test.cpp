@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "exchange/delimitedtext.h"
+
+using namespace velmor::exchange;
+
+namespace {
+
+TextOptions quotedTabs() {
+  TextOptions o;
+  o.qualifier = '"';
+  return o;
+}
+
+Sheet twoColumns() {
+  Sheet s;
+  s.columns = {{"Name", ColumnKind::Text, 10}, {"Count", ColumnKind::Integer, 0}, {"Ok", ColumnKind::Boolean, 0}};
+  s.rows = {{QString("Ann \"A\" Lee"), 3, true}, {QString(), QVariant(), false}};
+  return s;
+}
+
+}  // namespace
+
+TEST(DelimitedText, QualifiesTextOnlyAndDoublesTheQualifier) {
+  EXPECT_EQ(writeText(twoColumns(), quotedTabs(), {}),
+            QByteArray("\"Ann \"\"A\"\" Lee\"\t3\tTrue\r\n\"\"\t\tFalse\r\n"));
+  TextOptions bare;  // the export's defaults: Tab, no qualifier, CR LF, no title line
+  EXPECT_EQ(writeText(twoColumns(), bare, {}), QByteArray("Ann \"A\" Lee\t3\tTrue\r\n\t\tFalse\r\n"));
+}
+
+TEST(DelimitedText, TitleLineAndFixedWidth) {
+  TextOptions o;
+  o.titleLine = true;
+  o.separator = ';';
+  EXPECT_EQ(writeText(twoColumns(), o, {}).split('\r').front(), QByteArray("Name;Count;Ok"));
+  o.fixedWidth = true;
+  const QList<QByteArray> lines = writeText(twoColumns(), o, {}).split('\n');
+  EXPECT_EQ(lines[0], QByteArray("Name      CountOk   \r"));
+  EXPECT_EQ(lines[1], QByteArray("Ann \"A\" Le3    True \r"));
+}
+
+TEST(DelimitedText, ReadsQualifiedValuesWithSeparatorsAndLineBreaks) {
+  const QByteArray file = "\"a\tb\"\t\"say \"\"hi\"\"\"\tplain\r\n"
+                          "\"two\r\nlines\"\t\t\r\n"
+                          "\r\n"
+                          "last\tno end";
+  const SourceRecords r = readDelimitedText(file, quotedTabs());
+  ASSERT_EQ(r.records.size(), 3u);
+  EXPECT_EQ(r.records[0], QStringList({"a\tb", "say \"hi\"", "plain"}));
+  EXPECT_EQ(r.records[1], QStringList({"two\r\nlines", "", ""}));
+  EXPECT_EQ(r.records[2], QStringList({"last", "no end"}));
+  EXPECT_EQ(r.columnNames, QStringList({"Field1", "Field2", "Field3"}));
+}
+
+TEST(DelimitedText, TitleLineNamesTheColumnsAndBlanksAreKeptOrCut) {
+  TextOptions o = quotedTabs();
+  o.titleLine = true;
+  const QByteArray file = "FName\tFCompany\r\n  Ann  \t\" Co \"\r\n";
+  SourceRecords r = readDelimitedText(file, o);
+  EXPECT_EQ(r.columnNames, QStringList({"FName", "FCompany"}));
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_EQ(r.records[0], QStringList({"  Ann  ", " Co "}));
+  o.keepBlanks = false;
+  r = readDelimitedText(file, o);
+  EXPECT_EQ(r.records[0], QStringList({"Ann", "Co"}));
+}
+
+TEST(DelimitedText, WhatItWritesItReadsBack) {
+  Sheet s;
+  s.columns = {{"Text", ColumnKind::Text, 0}, {"Memo", ColumnKind::Memo, 0}};
+  s.rows = {{QString("x\ty"), QString("l1\r\nl2")}, {QString("\""), QString()}};
+  const SourceRecords r = readDelimitedText(writeText(s, quotedTabs(), {}), quotedTabs());
+  ASSERT_EQ(r.records.size(), 2u);
+  EXPECT_EQ(r.records[0], QStringList({"x\ty", "l1\r\nl2"}));
+  EXPECT_EQ(r.records[1], QStringList({"\"", ""}));
+}
+
+TEST(DelimitedText, RefusesBinaryAndAnOpenQuote) {
+  EXPECT_THROW(readDelimitedText(QByteArray("PK\x03\x04\0\0", 6), quotedTabs()), ExchangeError);
+  EXPECT_THROW(readDelimitedText("\"never closed\r\n", quotedTabs()), ExchangeError);
+}

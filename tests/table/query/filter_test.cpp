@@ -2,6 +2,8 @@
 // numbers, logicals and dates compare, and the errors for expressions that do not parse.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "table/table.h"
 
 using namespace velmor::table;
@@ -186,6 +188,31 @@ TEST(FilterExpressions, LongChainsWorkAndDeepNestingIsRefusedNotACrash) {
     ASSERT_FALSE(deep.isOk());
     EXPECT_NE(deep.status().message().find("nested too deeply at "), std::string::npos);
   }
+}
+
+TEST(FilterExpressions, AnyTextEitherCompilesOrFailsWithAPositionInside) {
+  const char* pieces[] = {"DStatus", "DDate", "DFollowup", "Dcnumber", "nosuch", " = ", "<>", "<=", ">",
+                          "#",       "'Open'", "\"C\"",   "'12/31/2006'", "'x", "\"", "42", "-7",
+                          ".AND.",   " and ", "OR",  ".NOT.", "not ", "(", ")", ".T.", ".F", ".", "@", " "};
+  std::mt19937 random(11);
+  int compiled = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 9); n >= 0; --n) text += pieces[random() % std::size(pieces)];
+    Result<Filter> filter = Filter::compile(text, kFields, DateOrder::MonthFirst);
+    if (filter.isOk()) {
+      ++compiled;
+      for (const auto& [name, record] : rows()) filter->matches(record);
+      continue;
+    }
+    const std::string& message = filter.status().message();
+    const size_t at = message.find(" at ");
+    ASSERT_NE(at, std::string::npos) << message;
+    const int pos = std::stoi(message.substr(at + 4));
+    EXPECT_GE(pos, 1) << message;
+    EXPECT_LE(pos, static_cast<int>(text.size()) + 1) << message;
+  }
+  EXPECT_GT(compiled, 100);  // the mix reaches the evaluator, not only the errors
 }
 
 TEST(FilterExpressions, RequiredEqualitiesComeFromTheTopLevelAndChainOnly) {

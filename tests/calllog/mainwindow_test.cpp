@@ -480,3 +480,18 @@ TEST_F(MainWindowTest, MinimizingHidesToTheIconAndTheIconBringsTheWindowBack) {
   EXPECT_TRUE(dm->dbcalls.isActive());
   EXPECT_EQ(fmmain->lbldisplaying->text(), "Open Calls Only");
 }
+
+TEST_F(MainWindowTest, TaskAndRegardingShowTheStartOfALongEntryWhenLeft) {
+  addCall({1});
+  start();
+  for (velmor::DbLookupCombo* field : {fmmain->eTask, fmmain->eRegards}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    field->setFocus();
+    QTest::keyClicks(field, "A long entry that runs on past the right edge of the field");
+    ASSERT_GT(field->lineEdit()->cursorPosition(), 0);
+    key(field, Qt::Key_Tab);
+    EXPECT_NE(focusName(), field->objectName());
+    EXPECT_EQ(field->lineEdit()->cursorPosition(), 0);
+    EXPECT_FALSE(field->lineEdit()->hasSelectedText());
+  }
+}

@@ -315,7 +315,8 @@ struct Cursor::Impl {
   // offers no seek from above).
   Found lastOfRange() {
     std::optional<RowId> last;
-    for (Found f = scan(firstCandidate(), Direction::Forward); f.row; f = scan(table->next(index, *f.row), Direction::Forward))
+    for (Found f = scan(firstCandidate(), Direction::Forward); f.row;
+         f = scan(table->next(index, *f.row), Direction::Forward))
       last = f.row;
     if (last) isMember(*last);  // leaves it in scratch
     return {last};
@@ -350,7 +351,8 @@ struct Cursor::Impl {
   Found neighbour(Direction dir) {
     if (walksMembers()) {
       if (memberPos != kNoPosition && memberPos < members.size() && members[memberPos].row == *row) {
-        if (dir == Direction::Forward) return {std::nullopt, memberPos + 1 < members.size() ? memberPos + 1 : kNoPosition};
+        if (dir == Direction::Forward)
+          return {std::nullopt, memberPos + 1 < members.size() ? memberPos + 1 : kNoPosition};
         return {std::nullopt, memberPos > 0 ? memberPos - 1 : kNoPosition};
       }
       return {std::nullopt, memberBeside(key, *row, dir)};

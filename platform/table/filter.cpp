@@ -226,7 +226,8 @@ class Lexer {
   // .AND. .OR. .NOT. .T. .F.
   Token dotted(Token& t) {
     size_t close = s_.find('.', i_ + 1);
-    std::string_view word = close == std::string_view::npos ? std::string_view{} : s_.substr(i_ + 1, close - i_ - 1);
+    std::string_view word;
+    if (close != std::string_view::npos) word = s_.substr(i_ + 1, close - i_ - 1);
     struct Word { const char* text; TokenKind kind; };
     static const Word words[] = {{"AND", TokenKind::And}, {"OR", TokenKind::Or}, {"NOT", TokenKind::Not},
                                  {"T", TokenKind::True}, {"F", TokenKind::False}};
@@ -331,7 +332,8 @@ class Parser {
     auto node = std::make_shared<Node>();
     if (peek().kind != TokenKind::Compare) {
       if (a.kind != Kind::Logical) {
-        if (peek().kind == TokenKind::End) throw ParseError{"expected a comparison after " + describe(first), peek().pos};
+        if (peek().kind == TokenKind::End)
+          throw ParseError{"expected a comparison after " + describe(first), peek().pos};
         unexpected(peek());
       }
       node->type = Node::Type::Truth;

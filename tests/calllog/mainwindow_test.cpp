@@ -495,3 +495,17 @@ TEST_F(MainWindowTest, TaskAndRegardingShowTheStartOfALongEntryWhenLeft) {
     EXPECT_FALSE(field->lineEdit()->hasSelectedText());
   }
 }
+
+TEST_F(MainWindowTest, EditMenuShortcutsRunFromTheFields) {
+  addCall({1});
+  start();
+  int deletes = 0;
+  QObject::connect(fmmain->DeleteCall1, &QAction::triggered, [&] { ++deletes; });
+  for (QWidget* field : {(QWidget*)fmmain->eCompany, (QWidget*)fmmain->eRegards, (QWidget*)fmmain->eDetails}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    const int before = deletes;
+    field->setFocus();
+    key(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(deletes, before + 1);
+  }
+}

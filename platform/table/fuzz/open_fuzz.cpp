@@ -1,8 +1,9 @@
 // Fuzzes the open-and-walk path: the input is a table's three files and its journal
-// (u32 lengths of the first three, then the files; the journal is the rest). Each run
-// writes them, opens the table, walks every index both ways and in stored order, reads
-// every row, seeks, verifies, and appends one row when the table allows it. Nothing the
-// files hold may crash the engine.
+// (u32 lengths of the first three and a u32 of flags, then the files; the journal is the
+// rest). Flag 1 recomputes every checksum first, so that mutated structures get past the
+// checksums into the code that reads them. Each run writes the files, opens the table,
+// walks every index both ways and in stored order, reads every row, seeks, verifies,
+// posts, and restructures. Nothing the files hold may crash the engine.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "table/file.h"
+#include "table/format.h"
 #include "table/table.h"
 
 using namespace velmor::table;
@@ -66,7 +68,7 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+void append32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
@@ -93,9 +95,10 @@ void writeSeed(const std::string& dir) {
   std::vector<uint8_t> seed;
   auto adt = readFile(base + ".adt"), adm = readFile(base + ".adm"), adi = readFile(base + ".adi");
   // Only the contents matter; the zeros kept for growth are left out.
-  put32(seed, static_cast<uint32_t>(adt.size() > 8192 ? 8192 : adt.size()));
-  put32(seed, 8192);
-  put32(seed, 8192);
+  append32(seed, static_cast<uint32_t>(adt.size() > 8192 ? 8192 : adt.size()));
+  append32(seed, 8192);
+  append32(seed, 8192);
+  append32(seed, 1);  // checksums recomputed
   seed.insert(seed.end(), adt.begin(), adt.begin() + (adt.size() > 8192 ? 8192 : adt.size()));
   adm.resize(8192);
   adi.resize(8192);
@@ -103,6 +106,37 @@ void writeSeed(const std::string& dir) {
   seed.insert(seed.end(), adi.begin(), adi.end());
   writeFile(dir + "/seed-table", seed.data(), seed.size());
   for (const char* ext : {".adt", ".adm", ".adi", ".adt-journal"}) std::remove((base + ext).c_str());
+}
+
+// Makes every checksum of the three files match their (mutated) contents.
+void fixChecksums(std::vector<uint8_t>& adt, std::vector<uint8_t>& adm, std::vector<uint8_t>& adi) {
+  using namespace velmor::table::format;
+  if (adt.size() >= kTableFixedHeader) {
+    put32(&adt[60], checksum(adt.data(), 60));
+    size_t fields = get16(&adt[th::fieldCount]), tags = get16(&adt[th::indexCount]);
+    size_t end = kTableFixedHeader + fields * kFieldDescriptorSize + tags * kIndexDescriptorSize;
+    if (end + 4 <= adt.size()) put32(&adt[end], checksum(&adt[kTableFixedHeader], end - kTableFixedHeader));
+    uint64_t headerSize = get32(&adt[th::headerSize]), slotSize = get32(&adt[th::slotSize]);
+    if (slotSize > kSlotChecksumSize && slotSize < 100000)
+      for (uint64_t at = headerSize; at + slotSize <= adt.size(); at += slotSize)
+        put32(&adt[at + slotSize - 4], checksum(&adt[at], slotSize - 4));
+  }
+  if (adm.size() >= kMemoHeaderSize) {
+    put32(&adm[mh::checksum], checksum(adm.data(), mh::checksum));
+    for (uint64_t at = kMemoHeaderSize; at + kMemoBlockHeader <= adm.size();) {
+      uint64_t capacity = get32(&adm[at]), length = get32(&adm[at + 4]);
+      if (capacity < 64 || at + capacity > adm.size()) break;
+      if (kMemoBlockHeader + length <= capacity) put32(&adm[at + 8], checksum(&adm[at + kMemoBlockHeader], length));
+      at += capacity;
+    }
+  }
+  if (adi.size() >= kPageSize) {
+    put32(&adi[ih::checksum], checksum(adi.data(), ih::checksum));
+    for (size_t at = kPageSize; at + kPageSize <= adi.size(); at += kPageSize) {
+      std::memset(&adi[at + 12], 0, 4);
+      put32(&adi[at + 12], checksum(&adi[at], kPageSize));
+    }
+  }
 }
 
 void walkAll(Table& t) {
@@ -134,31 +168,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 12) return 0;
-  auto length = [&](size_t at) {
+  if (size < 16) return 0;
+  auto number = [&](size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + i];
     return v;
   };
-  size_t rest = size - 12;
-  const uint8_t* p = data + 12;
-  size_t parts[3];
+  size_t rest = size - 16;
+  const uint8_t* p = data + 16;
+  std::vector<uint8_t> files[3];
   for (int i = 0; i < 3; ++i) {
-    parts[i] = std::min<size_t>(length(4 * i), rest);
-    rest -= parts[i];
+    size_t n = std::min<size_t>(number(4 * i), rest);
+    files[i].assign(p, p + n);
+    p += n;
+    rest -= n;
   }
+  if (number(12) & 1) fixChecksums(files[0], files[1], files[2]);
   const std::string base = folder + "/t";
   // Nothing carries over from the run before.
   for (const char* left : {".adt~restructure", ".adt~new", ".adm~new", ".adi~new"}) std::remove((base + left).c_str());
   const char* exts[] = {".adt", ".adm", ".adi"};
   for (int i = 0; i < 3; ++i) {
     std::string path = base + exts[i];
-    if (parts[i] == 0) {
+    if (files[i].empty()) {
       std::remove(path.c_str());
     } else {
-      writeFile(path, p, parts[i]);
+      writeFile(path, files[i].data(), files[i].size());
     }
-    p += parts[i];
   }
   writeFile(base + ".adt-journal", p, rest);
   auto opened = Table::open(base + ".adt");

@@ -270,8 +270,16 @@ Status recoverJournal(File& journal, const std::string& journalName, std::array<
       Entry entry{e[0], get64(e + 8), get16(e + 2), get16(e + 4), get32(e + 20),
                   e + kJournalEntryHeader};
       at += kJournalEntryHeader + entry.oldSize;
-      if (entry.file > 2 || at > j.size() || entry.oldSize > kJournalUnit ||
-          entry.newSize > kJournalUnit || checksum(entry.old, entry.oldSize) != get32(e + 16)) {
+      // Old bytes exist only below the file's old end, in whole units up to it; anything
+      // else did not come from a post and must not steer a write.
+      bool shaped = entry.file <= 2 && entry.offset % kJournalUnit == 0 && entry.offset < (uint64_t{1} << 40) &&
+                    entry.newSize <= kJournalUnit && entry.oldSize <= kJournalUnit;
+      if (shaped) {
+        uint64_t oldEnd = oldLength[entry.file];
+        uint64_t expectOld = entry.offset < oldEnd ? std::min<uint64_t>(kJournalUnit, oldEnd - entry.offset) : 0;
+        shaped = entry.oldSize == expectOld;
+      }
+      if (!shaped || at > j.size() || checksum(entry.old, entry.oldSize) != get32(e + 16)) {
         ok = false;
         break;
       }

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "faulty_fs.h"
+#include "table/format.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -41,6 +42,25 @@ void foreign(DamageTest& t, const std::string& file) {
   t.writeFile(file, std::vector<char>(text.begin(), text.end()));
 }
 
+// A journal that passes every checksum but names a place no post could have written:
+// rolling it back would write far past the end of the table file.
+void forgedJournal(DamageTest& t) {
+  using namespace format;
+  std::vector<uint8_t> j(kJournalHeader + kJournalEntryHeader + 4, 0);
+  put32(&j[0], kJournalMagic);
+  put16(&j[4], kJournalVersion);
+  put16(&j[6], 3);
+  put32(&j[8], 1);
+  put64(&j[16], 99);
+  for (int i = 0; i < 3; ++i) put64(&j[24 + 8 * i], std::filesystem::file_size(t.path(i == 0 ? "t.adt" : i == 1 ? "t.adm" : "t.adi")));
+  uint8_t* e = &j[kJournalHeader];
+  put64(e + 8, uint64_t{1} << 35);
+  put16(e + 4, 512);
+  put32(e + 16, checksum(nullptr, 0));
+  put32(&j[j.size() - 4], checksum(j.data(), j.size() - 4));
+  t.writeFile("t.adt-journal", std::vector<char>(j.begin(), j.end()));
+}
+
 // The sample table's layout: header 1024 bytes, slots of 55 bytes; memo blocks from 512;
 // index pages of 512 bytes after the header page. Files end in zeros kept for growth,
 // so a cut must reach into the contents to matter.
@@ -71,6 +91,7 @@ const Damage kDamages[] = {
     {"index file foreign", [](DamageTest& t) { foreign(t, "t.adi"); }, Outcome::Rebuilt, ""},
     {"index file stale", [](DamageTest& t) { t.writeFile("t.adi", t.readFile("stale.adi")); }, Outcome::Rebuilt, ""},
     {"journal of garbage", [](DamageTest& t) { foreign(t, "t.adt-journal"); }, Outcome::Rebuilt, ""},
+    {"journal forged", forgedJournal, Outcome::Rebuilt, ""},
 };
 
 TEST_F(DamageTest, EachDamagedFileFailsClearlyOrIsRebuilt) {
@@ -128,6 +149,9 @@ TEST_F(DamageTest, EachDamagedFileFailsClearlyOrIsRebuilt) {
         Status checked = t.verify();
         EXPECT_TRUE(checked) << checked.message();
         EXPECT_EQ(readFile("t.adt"), before[0]);
+        EXPECT_LT(std::filesystem::file_size(path("t.adt")) + std::filesystem::file_size(path("t.adm")) +
+                      std::filesystem::file_size(path("t.adi")),
+                  10u << 20);
         break;
       }
     }

@@ -46,7 +46,7 @@ void foreign(DamageTest& t, const std::string& file) {
 // rolling it back would write far past the end of the table file.
 void forgedJournal(DamageTest& t) {
   using namespace format;
-  std::vector<uint8_t> j(kJournalHeader + kJournalEntryHeader + 4, 0);
+  std::vector<uint8_t> j(kJournalHeader + kJournalEntryHeader + 512 + 4, 0);
   put32(&j[0], kJournalMagic);
   put16(&j[4], kJournalVersion);
   put16(&j[6], 3);
@@ -55,8 +55,9 @@ void forgedJournal(DamageTest& t) {
   for (int i = 0; i < 3; ++i) put64(&j[24 + 8 * i], std::filesystem::file_size(t.path(i == 0 ? "t.adt" : i == 1 ? "t.adm" : "t.adi")));
   uint8_t* e = &j[kJournalHeader];
   put64(e + 8, uint64_t{1} << 35);
+  put16(e + 2, 512);
   put16(e + 4, 512);
-  put32(e + 16, checksum(nullptr, 0));
+  put32(e + 16, checksum(e + kJournalEntryHeader, 512));
   put32(&j[j.size() - 4], checksum(j.data(), j.size() - 4));
   t.writeFile("t.adt-journal", std::vector<char>(j.begin(), j.end()));
 }

@@ -253,27 +253,36 @@ TEST_F(OptionsTest, TypedMaskIsStoredOnlyByClose) {
   const QString before = storedMask("UKMask");
   struct Case {
     const char* how;
+    bool leaveEditor;  // Tab on to the next mask, which hands the text to the record
     std::function<void()> close;
     bool stored;
   } cases[] = {
-      {"Close button", [] { QTest::mouseClick(fmOptions->btnClose, Qt::LeftButton); }, true},
+      {"Close button", false, [] { QTest::mouseClick(fmOptions->btnClose, Qt::LeftButton); }, true},
       // The menu item leaves the focus in the editor: its text must reach the record.
-      {"File > Close", [] { fmOptions->Close1->trigger(); }, true},
-      {"close box", [] { clickCloseBox(fmOptions); }, false},
+      {"File > Close", false, [] { fmOptions->Close1->trigger(); }, true},
+      {"File > Close after leaving", true, [] { fmOptions->Close1->trigger(); }, true},
+      {"close box", false, [] { clickCloseBox(fmOptions); }, false},
+      // The record holds the change already; the set-up's move must not post it.
+      {"close box after leaving", true, [] { clickCloseBox(fmOptions); }, false},
   };
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     const QString typed = QString("99999 99999%1;0;_").arg(++round);
     const QString expected = c.stored ? typed : storedMask("UKMask");
+    QString atClose;
+    auto closing = QObject::connect(fmOptions, &QDialog::finished, [&] { atClose = storedMask("UKMask"); });
     whileOptionsShown([&] {
       pressCtrlM();
       typeInto(fmOptions->eukmask, typed);
+      if (c.leaveEditor) key(fmOptions->eukmask, Qt::Key_Tab);
       EXPECT_NE(storedMask("UKMask"), typed);  // the editor does not post on its own
       c.close();
     });
+    QObject::disconnect(closing);
     EXPECT_FALSE(fmOptions->isVisible());
-    // The set-up after the dialog moved the record: nothing was posted late.
+    EXPECT_EQ(atClose, expected);
+    // After the set-up that follows the dialog: nothing was posted late.
     EXPECT_EQ(storedMask("UKMask"), expected);
     EXPECT_EQ(dm->dbmask.state(), TableComponent::State::Browse);
     EXPECT_EQ(fmOptions->eukmask->text(), expected);

@@ -27,6 +27,11 @@ QString timeText(const table::Value& value) {
   return DbTimeEdit::format(QTime::fromMSecsSinceStartOfDay(value.time().msecs));
 }
 
+report::PrinterCatalogue& reportPrinters() {
+  static report::PrinterCatalogue printers = report::PrinterCatalogue::system();
+  return printers;
+}
+
 Font italic() {
   Font f;
   f.italic = true;
@@ -164,8 +169,12 @@ Report displayedCallLayout() {
 
 PrintedReport::PrintedReport(const QString& name, Report layout,
                              std::unique_ptr<CallsPipeline> rows, QObject* parent)
-    : QObject(parent), layout_(std::move(layout)), rows_(std::move(rows)) {
+    : QObject(parent), layout_(std::move(layout)), rows_(std::move(rows)), printer_(reportPrinters()) {
   setObjectName(name);
+}
+
+void PrintedReport::setPrinterCatalogue(report::PrinterCatalogue catalogue) {
+  reportPrinters() = std::move(catalogue);
 }
 
 // The date variables print in the program's date format as it is at print time.

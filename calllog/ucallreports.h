@@ -74,6 +74,10 @@ class PrintedReport : public QObject {
   CallsPipeline& rows() { return *rows_; }
   report::ReportPrinter& printer() { return printer_; }
 
+  // The printers that reports made from now on choose from; the system's at start.
+  // Tests put in their own.
+  static void setPrinterCatalogue(report::PrinterCatalogue catalogue);
+
   // Through the print dialog, with the remembered printer preselected. False when the
   // user cancelled.
   bool print(QWidget* parent);

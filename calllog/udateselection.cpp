@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -181,26 +182,38 @@ void Tfmdateselect::createControls() {
   setTabOrder(eDateTo, btnPrint);
   setTabOrder(btnPrint, btnClose);
 
-  for (QDateEdit* edit : {eDateFrom, eDateTo}) edit->installEventFilter(this);
+  for (QDateEdit* edit : {eDateFrom, eDateTo}) {
+    edit->installEventFilter(this);
+    if (auto* text = edit->findChild<QLineEdit*>()) text->installEventFilter(this);
+  }
+  guardedConnect(eDateFrom, &QDateEdit::editingFinished, this, &Tfmdateselect::eDateFromExit);
   // The calendar's drop-down is a window of its own: its closing counts as leaving.
   eDateFrom->calendarWidget()->window()->installEventFilter(this);
   guardedConnect(btnPrint, &QPushButton::clicked, this, [](Tfmdateselect* w, bool) { w->btnPrintClick(); });
   guardedConnect(btnClose, &QPushButton::clicked, this, [](Tfmdateselect* w, bool) { w->btnCloseClick(); });
 }
 
+// Keys reach the date field's inner text editor first; Enter, which the editor passes
+// on, is taken at whichever of the two sees it.
 bool Tfmdateselect::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == eDateFrom || watched == eDateTo)) {
-    auto& key = static_cast<QKeyEvent&>(*event);
-    bool consumed = false;
-    velmor::runGuarded([&] { consumed = watched == eDateFrom ? eDateFromKeyPress(key) : eDateToKeyPress(key); });
-    if (consumed) return true;
-  } else if (event->type() == QEvent::FocusOut && watched == eDateFrom) {
-    velmor::runGuarded([this] { eDateFromExit(); });
-  } else if (event->type() == QEvent::Hide && eDateFrom &&
-             watched == eDateFrom->calendarWidget()->window()) {
+  if (event->type() == QEvent::KeyPress) {
+    QDateEdit* field = dateFieldOf(watched);
+    if (field) {
+      auto& key = static_cast<QKeyEvent&>(*event);
+      bool consumed = false;
+      velmor::runGuarded([&] { consumed = field == eDateFrom ? eDateFromKeyPress(key) : eDateToKeyPress(key); });
+      if (consumed) return true;
+    }
+  } else if (event->type() == QEvent::Hide && watched == eDateFrom->calendarWidget()->window()) {
     velmor::runGuarded([this] { eDateFromExit(); });
   }
   return QDialog::eventFilter(watched, event);
+}
+
+QDateEdit* Tfmdateselect::dateFieldOf(QObject* watched) const {
+  for (QDateEdit* field : {eDateFrom, eDateTo})
+    if (watched == field || watched == field->findChild<QLineEdit*>()) return field;
+  return nullptr;
 }
 
 void Tfmdateselect::showEvent(QShowEvent* event) {

@@ -60,6 +60,7 @@ class Tfmdateselect : public QDialog {
   void createMenuBar();
   void createControls();
   void printReport();
+  QDateEdit* dateFieldOf(QObject* watched) const;
   bool placed_ = false;
 };
 

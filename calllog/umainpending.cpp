@@ -25,16 +25,6 @@ void Tfmmain::ePhoneExit() {}
 // Callers window
 void Tfmmain::MaintainCallers1Click() {}
 
-// Help, web pages, updates, about box and spell checker
-void Tfmmain::TBItem2Click() {}
-void Tfmmain::TBItem1Click() {}
-void Tfmmain::Help2_OLD_OLDClick() {}
-void Tfmmain::WebSite1_OLD_OLDClick() {}
-void Tfmmain::Upgrades1_OLD_OLDClick() {}
-void Tfmmain::SendFeedback1_OLD_OLDClick() {}
-void Tfmmain::About1_OLD_OLDClick() {}
-void Tfmmain::AddictBeforeChange() {}
-
 // Backup and restore start
 void Tfmmain::BackupSaveDatafilestoArchives1Click() {}
 void Tfmmain::BackupSaveDataFilestoArchives2Click() {}

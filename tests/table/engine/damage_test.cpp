@@ -161,11 +161,17 @@ TEST_F(DamageTest, EachDamagedFileFailsClearlyOrIsRebuilt) {
 
 // An index page that turns bad while the table is open is found by the walk and rebuilt.
 TEST_F(DamageTest, IndexDamagedWhileOpenIsRebuiltByTheWalkThatFindsIt) {
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);
   auto t = createAndOpen("t.adt", sampleDef());
   for (int i = 0; i < 200; ++i) mustAppend(*t, row("n" + std::to_string(i % 37), i));
   std::vector<std::string> expected = walk(*t, 0);
   auto reader = std::move(*Table::open(path("t.adt")));
-  for (size_t page = 1; page * 512 < std::filesystem::file_size(path("t.adi")); ++page) flip(*this, "t.adi", page * 512 + 3);
+  // Every tree page (the header page tells how many) gets one byte changed.
+  auto index = readFile("t.adi");
+  uint32_t pages = format::get32(reinterpret_cast<const uint8_t*>(index.data()) + format::ih::pageCount);
+  for (size_t page = 1; page < pages; ++page) index[page * 512 + 3] ^= 0x5a;
+  writeFile("t.adi", index);
   EXPECT_EQ(walk(*reader, 0), expected);
   EXPECT_TRUE(reader->verify());
 }

@@ -70,8 +70,15 @@ Result<std::string> MemoFile::read(uint64_t block, uint32_t length) {
   std::string text(length, '\0');
   if (Status s = store_.read(block + kMemoBlockHeader, reinterpret_cast<uint8_t*>(text.data()), length); !s)
     return s;
-  if (checksum(reinterpret_cast<const uint8_t*>(text.data()), length) != get32(h + 8))
-    return damaged(block, "is damaged");
+  if (checkedGeneration_ != store_.generation()) {
+    checked_.clear();
+    checkedGeneration_ = store_.generation();
+  }
+  if (!checked_.count(block)) {
+    if (checksum(reinterpret_cast<const uint8_t*>(text.data()), length) != get32(h + 8))
+      return damaged(block, "is damaged");
+    checked_.insert(block);
+  }
   return text;
 }
 

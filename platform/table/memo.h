@@ -5,6 +5,7 @@
 // transaction, so a row never points at a half-written text.
 #include <array>
 #include <string>
+#include <unordered_set>
 
 #include "format.h"
 #include "store.h"
@@ -34,6 +35,9 @@ class MemoFile {
   uint64_t end_ = format::kMemoHeaderSize;
   std::array<uint64_t, format::kMemoClasses> freeHeads_{};
   bool dirty_ = false;
+  // Blocks whose text matched its checksum since the cache was last filled.
+  std::unordered_set<uint64_t> checked_;
+  uint64_t checkedGeneration_ = ~uint64_t{0};
 };
 
 }  // namespace velmor::table

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libzip-dev zip unzip python3
+  libzip-dev zlib1g-dev zip unzip python3
   libchm-dev fp-utils
   libhunspell-dev hunspell-en-us
   libsodium-dev

@@ -87,6 +87,9 @@ std::string expectedMemo(int seq, int version) {
 // the post in flight either whole or not at all.
 TEST_F(ProcessTest, WriterKilledAtRandomInstantsLeavesEveryPostWholeOrAbsent) {
   ASSERT_TRUE(Table::create(path("t.adt"), sampleDef()));
+  // A handle that stays open throughout, as another workstation's would: it must find
+  // and roll back what a killed writer left when it next looks.
+  auto watcher = std::move(*Table::open(path("t.adt")));
   std::mt19937 rng(20261215);
   std::map<int, int> model;  // seq -> version, as verified after the previous kill
   int killsMidPost = 0;
@@ -119,6 +122,11 @@ TEST_F(ProcessTest, WriterKilledAtRandomInstantsLeavesEveryPostWholeOrAbsent) {
     }
     killsMidPost += !inFlight.empty();
 
+    if (round % 2) {
+      ASSERT_TRUE(watcher->sync());
+      Status seen = watcher->verify();
+      ASSERT_TRUE(seen) << seen.message();
+    }
     auto opened = Table::open(path("t.adt"));
     ASSERT_TRUE(opened) << opened.status().message();
     Table& t = **opened;

@@ -161,7 +161,11 @@ Report displayedCallLayout() {
       field("DFDate", 57.2, 93.1, 0, bold()),
   };
   r.footer.height = 6.1;
-  r.footer.elements = {label("VelmorCalls - ", 144.7, 0), variable(ElementKind::DateTime, 163.0, 0)};
+  // The label's text is wider than the room before the date and time; it is cut off
+  // there, so that the two do not print over each other.
+  Element product = label("VelmorCalls - ", 144.7, 0);
+  product.width = 163.0 - 144.7;
+  r.footer.elements = {product, variable(ElementKind::DateTime, 163.0, 0)};
   return r;
 }
 

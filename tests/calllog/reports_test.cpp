@@ -320,6 +320,30 @@ TEST_F(ReportsTest, ToEarlierThanFromGivesTheErrorClosesAndPrintsNothing) {
   EXPECT_EQ(followUpReportFlag, "N");
 }
 
+TEST_F(ReportsTest, AFailedPrintLeavesTheDialogOpenWithTheReportsSelection) {
+  addRows({{1, "C1", day(8), "C", "Open", day(8)}});
+  start();
+  report::ReportPrinter::setDialogAnswer([this](const QString&) {
+    report::PrintChoice choice;
+    choice.accepted = true;
+    choice.pdfFile = dir_.filePath("no-such-folder/report.pdf");
+    return choice;
+  });
+  bool openAfterFailure = false;
+  QString flagAfterFailure, filterAfterFailure;
+  runPrintItem(fmmain->mnuPrintFollowup, [&] {
+    printRange(day(8), day(8));
+    openAfterFailure = fmdateselect->isVisible();
+    flagAfterFailure = followUpReportFlag;
+    filterAfterFailure = dm->dbcalls.filter();
+  });
+  EXPECT_TRUE(openAfterFailure);
+  EXPECT_EQ(flagAfterFailure, "Y");
+  EXPECT_EQ(Messages::shown().size(), 1u);  // the default error box
+  EXPECT_TRUE(filterAfterFailure.startsWith("DFDate >="));
+  EXPECT_EQ(followUpReportFlag, "N");  // closed by the test afterwards
+}
+
 // ---- what the calls report selects
 
 TEST_F(ReportsTest, EachViewPrintsItsTitleAndItsRecordsWithinTheRange) {
@@ -363,6 +387,31 @@ TEST_F(ReportsTest, EachViewPrintsItsTitleAndItsRecordsWithinTheRange) {
     EXPECT_EQ(dm->dbcalls.filter(), viewFilter);
     EXPECT_EQ(fmmain->lbldisplaying->text(), viewName);
     EXPECT_EQ(followUpReportFlag, "N");
+  }
+}
+
+// The range texts are the fields' own, in the program's date format, which the filter
+// reads in the same order: 04/08 is the 4th of August or the 8th of April.
+TEST_F(ReportsTest, RangeFollowsTheProgramsDateFormat) {
+  addRows({{1, "C1", QDate(2016, 4, 8), "C", "Completed"}, {2, "C2", QDate(2016, 8, 4), "C", "Completed"}});
+  start();
+  struct Case {
+    bool monthFirst;
+    QString rangeLine;
+    QStringList names;
+  };
+  for (const Case& c : std::vector<Case>{{true, "From 04/08/2016 To 04/08/2016", {"C1"}},
+                                         {false, "From 08/04/2016 To 08/04/2016", {"C1"}}}) {
+    SCOPED_TRACE(c.monthFirst);
+    dm->dbsys.first();
+    dm->dbsys.edit();
+    dm->dbsys.fieldByName("qopt20").setAsBoolean(c.monthFirst);
+    dm->dbsys.post();
+    fmmain->loadscreen();
+    fmmain->DisplayCompletedCalls1Click();
+    printCallsReport(QDate(2016, 4, 8), QDate(2016, 4, 8));
+    EXPECT_EQ(listedNames(), c.names);
+    EXPECT_TRUE(lastReport().contains(c.rangeLine));
   }
 }
 

@@ -141,7 +141,6 @@ velmor::DbTextEdit* ListDialog::addField(const QString& label, const char* objec
   field->setFrame(false);
   field->bind(source_, fieldName);
   caption->setBuddy(field);
-  letEditShortcutsWin(field);
   fields_.push_back(field);
   nextFieldTop_ += kRowStep;
   return field;
@@ -155,20 +154,6 @@ QList<QWidget*> ListDialog::usualTabChain() const {
 
 void ListDialog::setTabChain(const QList<QWidget*>& chain) {
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
-}
-
-void ListDialog::letEditShortcutsWin(QWidget* field) { field->installEventFilter(this); }
-
-// A line editor claims Ctrl+Del (delete to the end of the word) before shortcuts are
-// looked at; leaving the override unaccepted lets the Edit item have the key.
-bool ListDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* item : {mnuNew, mnuDelete})
-      if (item->isEnabled() && item->shortcut() == pressed) return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void ListDialog::showModal() { exec(); }

@@ -18,17 +18,13 @@
 
 #include "core/guard.h"
 #include "widgets/dbedits.h"
-#include "widgets/dbgridmodel.h"
+#include "widgets/dbgrid.h"
+#include "widgets/dbnavigator.h"
+#include "widgets/gradientpanel.h"
 
 class QKeyEvent;
 class QLabel;
 class QMenuBar;
-
-namespace velmor {
-class DbGrid;
-class DbNavigator;
-class GradientPanel;
-}  // namespace velmor
 namespace velmor::data {
 class DataSource;
 class TableComponent;
@@ -116,9 +112,6 @@ class ListDialog : public QDialog {
   void createMenus(const Captions& captions);
   void placeBottomBar();
   void setNavigatorHandlers(std::function<void()> insert, std::function<void()> remove);
-  // Ctrl+N and Ctrl+Del reach the Edit items also from inside an entry field.
-  void letEditShortcutsWin(QWidget* field);
-  bool eventFilter(QObject* watched, QEvent* event) override;
   template <typename D>
   static void bindAction(QAction* action, D* self, void (D::*handler)()) {
     velmor::guardedConnect(action, &QAction::triggered, self, [handler](D* d, bool) { (d->*handler)(); });

@@ -13,7 +13,6 @@
 
 #include "core/guard.h"
 #include "core/nextcontrol.h"
-#include "help/help.h"
 #include "startup.h"
 #include "uAboutBox.h"
 #include "udm.h"
@@ -254,13 +253,10 @@ void TfmOptions::Close1Click() {
   accept();
 }
 
-void TfmOptions::Help2Click() { velmor::help::showContents(this, applicationHelpFile()); }
+void TfmOptions::Help2Click() { showHelpContents(this); }
 
-void TfmOptions::About1Click() {
-  fmAboutBox->show();
-  fmAboutBox->raise();
-  fmAboutBox->activateWindow();
-}
+// Not modal: the box stays usable beside the dialog.
+void TfmOptions::About1Click() { showAboutBox(this); }
 
 // Only Close stores a mask: a change still pending in the Phone mask record (or, for
 // the same reason, in the System record) is dropped, and the editors show the stored

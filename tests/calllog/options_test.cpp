@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "dataset/connection.h"
 #include "mainwindowfixture.h"
+#include "uAboutBox.h"
 #include "widgets/dbcheckbox.h"
 #include "widgets/dbedits.h"
 #include "widgets/dblookupcombo.h"
@@ -381,4 +382,23 @@ TEST_F(OptionsTest, OptionsTakeEffectOnTheMainWindowWhenTheDialogCloses) {
   EXPECT_EQ(fmmain->lblCompanyName->text(), "Company:");
   EXPECT_EQ(fmmain->eDate->text(), "08/04/2016");
   EXPECT_EQ(velmor::Messages::shownTexts(), QStringList());
+}
+
+TEST_F(OptionsTest, HelpMenuOpensTheHelpAndTheAboutBoxBesideTheDialog) {
+  start();
+  whileOptionsShown([&] {
+    velmor::Messages::clearShown();
+    fmOptions->Help2->trigger();
+    // No help file lies beside the test program: the help service says so.
+    ASSERT_EQ(velmor::Messages::shown().size(), 1u);
+    EXPECT_TRUE(velmor::Messages::shown()[0].text.startsWith("Cannot find the help file"));
+    fmOptions->About1->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(fmAboutBox->isVisible());
+    EXPECT_FALSE(fmAboutBox->isModal());
+    EXPECT_TRUE(fmOptions->isVisible());  // the dialog runs on, without waiting for the box
+    fmAboutBox->hide();
+    fmOptions->btnClose->click();
+  });
+  EXPECT_FALSE(fmOptions->isVisible());
 }

@@ -402,3 +402,19 @@ TEST_F(OptionsTest, HelpMenuOpensTheHelpAndTheAboutBoxBesideTheDialog) {
   });
   EXPECT_FALSE(fmOptions->isVisible());
 }
+
+TEST_F(OptionsTest, FirstOpeningIsCentredOverTheMainWindowLaterOnesKeepThePlace) {
+  start();
+  fmmain->move(120, 40);
+  QApplication::processEvents();
+  whileOptionsShown([&] {
+    EXPECT_LE((fmOptions->frameGeometry().center() - fmmain->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(fmOptions->isModal());
+    fmOptions->move(10, 20);
+    fmOptions->btnClose->click();
+  });
+  whileOptionsShown([&] {
+    EXPECT_EQ(fmOptions->pos(), QPoint(10, 20));
+    fmOptions->btnClose->click();
+  });
+}

@@ -262,10 +262,12 @@ void TfmOptions::About1Click() { showAboutBox(this); }
 // the same reason, in the System record) is dropped, and the editors show the stored
 // values again. Left pending, the next move of the record would post it.
 void TfmOptions::reject() {
-  velmor::runGuarded([] {
-    for (TableComponent* table : {&dm->dbsys, &dm->dbmask})
-      if (table->isActive()) table->cancel();
-  });
+  if (dm) {
+    velmor::runGuarded([] {
+      for (TableComponent* table : {&dm->dbsys, &dm->dbmask})
+        if (table->isActive()) table->cancel();
+    });
+  }
   for (velmor::DbTextEdit* editor : maskEditors()) editor->link().reset();
   QDialog::reject();
 }

@@ -10,7 +10,8 @@
 //
 // Several processes may have one table open at once: every open holds a shared lock,
 // restructure needs the table closed everywhere, an edited row is locked from lockRow()
-// to unlockRow(), and every append/update/remove is durable when it returns.
+// to unlockRow(), and every append/update/remove is durable when it returns. A Table
+// handle is used by one thread at a time; handles share nothing but the files.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -39,15 +39,18 @@ class ListDialogTest : public CallLogTest {
     for (const std::string& t : texts) addRow(file, {{field, velmor::table::Value(t)}});
   }
 
-  // The stored texts of `field` in stored order, read from the file.
+  // The stored values of `field` in stored order as texts, read from the file.
   std::vector<QString> stored(const std::string& file, const std::string& field) {
     std::vector<QString> texts;
     auto t = velmor::table::Table::open(tablePath(file));
     EXPECT_TRUE(t.isOk()) << t.status().message();
     if (!t.isOk()) return texts;
     const int index = (*t)->fieldIndex(field);
-    for (auto id = (*t)->first(-1); id; id = (*t)->next(-1, *id))
-      texts.push_back(QString::fromStdString((*t)->read(*id).value()[size_t(index)].text()));
+    for (auto id = (*t)->first(-1); id; id = (*t)->next(-1, *id)) {
+      const velmor::table::Value v = (*t)->read(*id).value()[size_t(index)];
+      texts.push_back(std::holds_alternative<int32_t>(v.storage()) ? QString::number(v.integer())
+                                                                    : QString::fromStdString(v.text()));
+    }
     return texts;
   }
 

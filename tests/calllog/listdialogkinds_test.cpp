@@ -241,3 +241,40 @@ TEST_F(ListDialogTest, AnEntryAddedHereIsOfferedAtOnceByTheMainWindowsLookup) {
     EXPECT_TRUE(c.lookup->isListed("Warranty claim"));
   }
 }
+
+// A post that fails (here a call number that is no number) shows the error box and
+// leaves the dialog open with the row still being edited.
+TEST_F(ListDialogTest, CloseWhosePostFailsKeepsTheDialogOpenAndTheRowInEditing) {
+  addRow("users.adt", {{"Uuser", velmor::table::Value("ann")}, {"Ucurrcallno", velmor::table::Value(int32_t(41))}});
+  start();
+  openActive(fmusers);
+  type(fmusers->cxDBTextEdit1, "x");
+  fmusers->btnClose->click();
+  ASSERT_EQ(shownTexts().size(), 1);
+  EXPECT_EQ(velmor::Messages::shown().front().kind, velmor::BoxKind::ErrorBox);
+  EXPECT_TRUE(fmusers->isVisible());
+  EXPECT_EQ(dm->dbusers.state(), TableComponent::State::Edit);
+  EXPECT_EQ(stored("users.adt", "Ucurrcallno"), std::vector<QString>{"41"});
+
+  Messages::clearShown();
+  fmusers->cxDBTextEdit1->selectAll();
+  QTest::keyClicks(fmusers->cxDBTextEdit1, "57");
+  fmusers->btnClose->click();
+  EXPECT_TRUE(shownTexts().isEmpty());
+  EXPECT_FALSE(fmusers->isVisible());
+  EXPECT_EQ(stored("users.adt", "Ucurrcallno"), std::vector<QString>{"57"});
+}
+
+// Centred over the main window the first time it is shown; later shows keep the place
+// the dialog had when it was hidden.
+TEST_F(ListDialogTest, FirstShowCentresOverTheMainWindowAndLaterShowsKeepThePlace) {
+  start();
+  openActive(fmareac);
+  const QPoint centre = fmmain->frameGeometry().center();
+  EXPECT_LE((fmareac->geometry().center() - centre).manhattanLength(), 4);
+  fmareac->move(fmareac->pos() + QPoint(40, 30));
+  const QPoint moved = fmareac->pos();
+  fmareac->btnClose->click();
+  openActive(fmareac);
+  EXPECT_EQ(fmareac->pos(), moved);
+}

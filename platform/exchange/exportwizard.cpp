@@ -128,7 +128,10 @@ void ExportWizard::writeFile(const Sheet& sheet) {
     case Format::Text: replaceFile(path, writeText(sheet, textOptions->options(), f)); return;
     case Format::Html: replaceFile(path, writeHtml(sheet, f, settings_.title)); return;
     case Format::Xml: replaceFile(path, writeXml(sheet, f, settings_.xmlTags)); return;
-    case Format::Sql: replaceFile(path, writeSqlScript(sheet, f, settings_.title)); return;
+    case Format::Sql:
+      // The statements insert into a table named as the exported one ("name.adt": "name").
+      replaceFile(path, writeSqlScript(sheet, f, QFileInfo(settings_.table->tableName()).completeBaseName()));
+      return;
     case Format::Ldif: replaceFile(path, writeLdif(sheet, f, settings_.ldifNameColumn)); return;
     case Format::Xlsx: {
       // Written beside the target and moved over it, so a failure keeps the old file.

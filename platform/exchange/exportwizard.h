@@ -26,7 +26,7 @@ struct ExportSettings {
   DataFormats formats;
   XmlTags xmlTags;
   QString specificationsFile;
-  QString title;          // the HTML page's title, the worksheet's and the SQL table's name
+  QString title;          // the HTML page's title and the worksheet's name
   int ldifNameColumn = 0; // the column whose value names each LDIF entry
   QString statusCaption = "Exporting...";
 };

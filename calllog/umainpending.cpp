@@ -22,9 +22,6 @@ void Tfmmain::eRegardsPropertiesNewLookupDisplayText(const QString&) {}
 void Tfmmain::ePhonePropertiesChange() {}
 void Tfmmain::ePhoneExit() {}
 
-// Callers window
-void Tfmmain::MaintainCallers1Click() {}
-
 // Backup and restore start
 void Tfmmain::BackupSaveDatafilestoArchives1Click() {}
 void Tfmmain::BackupSaveDataFilestoArchives2Click() {}

@@ -12,6 +12,7 @@
 #include "core/nextcontrol.h"
 #include "udm.h"
 #include "umain.h"
+#include "unames.h"
 #include "uoptions.h"
 #include "widgets/dbedits.h"
 #include "widgets/dbgrid.h"
@@ -50,12 +51,13 @@ void Tfmmain::loadscreen() {
   grdcalls->setFocus(Qt::OtherFocusReason);
 }
 
-// The company field holds a person's name where the option says so. The callers
-// window's heading and grid column follow with that window.
+// The company field holds a person's name where the option says so; the callers
+// window's company label and list column follow.
 void Tfmmain::applyHeadings() {
   const bool names = systemOption("qopt04");
   lblCompanyName->setText(names ? "Name:" : "Company:");
   TBItem8->setText(names ? "Name" : "Company");
+  if (fmnames) fmnames->setCompanyHeading(names);
 }
 
 void Tfmmain::applyDateFormat() {

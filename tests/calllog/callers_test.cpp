@@ -1,0 +1,720 @@
+// The callers window: phone masks by country, the company heading, Enter and Tab, New
+// and Close, the openers; its import and export wizards with files written and read by
+// independent programs (Python's csv, xml, html, sqlite3 and zipfile modules).
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/messages.h"
+#include "exchange/charset.h"
+#include "exchange/exportwizard.h"
+#include "exchange/importwizard.h"
+#include "exchange/wizardparts.h"
+#include "mainwindowfixture.h"
+#include "unames.h"
+#include "uresp.h"
+#include "utasks.h"
+#include "widgets/dbcheckbox.h"
+#include "widgets/dbgrid.h"
+#include "widgets/dblookupcombo.h"
+#include "widgets/dbmemo.h"
+#include "widgets/dbnavigator.h"
+
+using velmor::Messages;
+using velmor::exchange::ExportWizard;
+using velmor::exchange::ImportWizard;
+using State = velmor::data::TableComponent::State;
+using velmor::table::Value;
+
+namespace {
+
+struct Caller {
+  QString name, company, add1, phone1, ext1, email, notes;
+  bool current = false;
+};
+
+// Runs python3 with `script` and the arguments; its standard output.
+QByteArray runPython(const QString& script, const QStringList& args, const QByteArray& input = {}) {
+  QProcess python;
+  python.start("python3", QStringList{"-c", script} + args);
+  python.write(input);
+  python.closeWriteChannel();
+  EXPECT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return python.readAllStandardOutput();
+}
+
+// Reads an exported file with Python's own modules and prints its records as JSON rows
+// of texts, the column names (where the format has them) first.
+const char* const kReadBack = R"PY(
+import sys, json, csv, io, base64, sqlite3, zipfile
+import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
+fmt, path = sys.argv[1], sys.argv[2]
+rows = []
+if fmt in ("text", "quoted"):
+    with open(path, newline="", encoding="cp1252") as f:
+        quoting = csv.QUOTE_NONE if fmt == "text" else csv.QUOTE_MINIMAL
+        rows = [r for r in csv.reader(f, delimiter="\t", quoting=quoting, lineterminator="\r\n")]
+    raw = open(path, "rb").read()
+    assert raw.endswith(b"\r\n"), "records end in CR LF"
+elif fmt == "xml":
+    root = ET.parse(path).getroot()
+    assert root.tag == "RECORDS"
+    for rec in root.findall("RECORD"):
+        rows.append([c.text or "" for c in rec])
+    rows.insert(0, [c.tag for c in root.find("RECORD")])
+elif fmt == "html":
+    class P(HTMLParser):
+        def __init__(s):
+            super().__init__(); s.cell = None
+        def handle_starttag(s, tag, a):
+            if tag == "tr": rows.append([])
+            if tag in ("td", "th"): s.cell = ""
+            if tag == "br" and s.cell is not None: s.cell += "\n"
+        def handle_endtag(s, tag):
+            if tag in ("td", "th"): rows[-1].append(s.cell); s.cell = None
+        def handle_data(s, d):
+            if s.cell is not None: s.cell += d
+    P().feed(open(path, encoding="utf-8").read())
+elif fmt == "sql":
+    db = sqlite3.connect(":memory:")
+    db.execute('CREATE TABLE "name" (FName, FCompany, FAddress1, FAddress2, FAddress3, FPhone1, FExt1,'
+               ' FPhone2, FExt2, Femail, FNotes, FCurrcust)')
+    db.executescript(open(path, encoding="utf-8").read())
+    rows = [["" if v is None else str(v) for v in r] for r in db.execute('SELECT * FROM "name" ORDER BY rowid')]
+elif fmt == "xlsx":
+    ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+    z = zipfile.ZipFile(path)
+    shared = []
+    if "xl/sharedStrings.xml" in z.namelist():
+        for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", ns):
+            shared.append("".join(t.text or "" for t in si.iter("{%s}t" % ns["m"])))
+    sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    def col(ref):
+        n = 0
+        for ch in ref:
+            if ch.isalpha(): n = n * 26 + ord(ch) - 64
+        return n - 1
+    for row in sheet.find("m:sheetData", ns).findall("m:row", ns):
+        cells = {}
+        for c in row.findall("m:c", ns):
+            v = c.find("m:v", ns); t = c.get("t")
+            text = "" if v is None else v.text
+            if t == "s": text = shared[int(text)]
+            elif t == "b": text = "TRUE" if text == "1" else "FALSE"
+            elif t == "inlineStr": text = "".join(x.text or "" for x in c.iter("{%s}t" % ns["m"]))
+            cells[col(c.get("r"))] = text
+        rows.append([cells.get(i, "") for i in range(12)])
+elif fmt == "ldif":
+    entries, entry = [], None
+    for line in open(path, encoding="ascii").read().split("\n")[1:]:
+        if not line:
+            entry = None; continue
+        key, _, value = line.partition(":")
+        if value.startswith(":"): value = base64.b64decode(value[1:].strip()).decode("utf-8")
+        else: value = value[1:]
+        if key == "dn": entry = {"dn": value}; entries.append(entry)
+        else: entry[key] = value
+    rows = [[e["dn"], e.get("FName", ""), e.get("FNotes", ""), e.get("FCurrcust", "")] for e in entries]
+print(json.dumps(rows))
+)PY";
+
+std::vector<QStringList> jsonRows(const QByteArray& json) {
+  std::vector<QStringList> rows;
+  for (const QJsonValue& row : QJsonDocument::fromJson(json).array()) {
+    QStringList texts;
+    for (const QJsonValue& cell : row.toArray()) texts << cell.toString();
+    rows.push_back(texts);
+  }
+  return rows;
+}
+
+}  // namespace
+
+class CallersTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    QDir(dir_.path()).mkdir("files");
+  }
+  QString file(const QString& name) const { return dir_.path() + "/files/" + name; }
+
+  void addCaller(const Caller& c) {
+    const std::map<std::string, Value> values = {
+        {"FName", c.name.toStdString()},      {"FCompany", c.company.toStdString()},
+        {"FAddress1", c.add1.toStdString()},  {"FPhone1", c.phone1.toStdString()},
+        {"FExt1", c.ext1.toStdString()},      {"Femail", c.email.toStdString()},
+        {"FNotes", c.notes.toStdString()},    {"FCurrcust", c.current}};
+    velmor::table::Record row;
+    for (const auto& f : velmor::calllog::namesTable().fields) {
+      auto v = std::find_if(values.begin(), values.end(), [&](const auto& named) {
+        return QString::fromStdString(named.first).compare(QString::fromStdString(f.name), Qt::CaseInsensitive) == 0;
+      });
+      row.push_back(v == values.end() ? Value() : v->second);
+    }
+    appendRow("name.adt", row);
+  }
+  // The Phone mask record: this country, and `mask` in the field named `field`.
+  void setMaskRecord(const std::string& country, const std::string& field, const std::string& mask) {
+    auto t = velmor::table::Table::open(tablePath("nomask.adt"));
+    ASSERT_TRUE(t.isOk());
+    auto id = (*t)->first(-1);
+    ASSERT_TRUE(id);
+    velmor::table::Record row = (*t)->read(*id).value();
+    row[0] = Value(country);
+    row[size_t((*t)->fieldIndex(field))] = Value(mask);
+    ASSERT_TRUE((*t)->update(*id, row).isOk());
+  }
+  // The stored callers, each as its name, in stored order.
+  QStringList storedNames() {
+    QStringList names;
+    auto t = velmor::table::Table::open(tablePath("name.adt"));
+    EXPECT_TRUE(t.isOk());
+    if (!t.isOk()) return names;
+    for (auto id = (*t)->first(-1); id; id = (*t)->next(-1, *id))
+      names << QString::fromStdString((*t)->read(*id).value()[0].text());
+    return names;
+  }
+
+  void openCallers() {
+    fmnames->open();
+    fmnames->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fmnames));
+  }
+  void closeCallers() {
+    fmnames->reject();
+    QApplication::processEvents();
+  }
+  QString columnCaption(int column) {
+    return fmnames->cxGrid1->gridModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+
+  // An import wizard on the window's settings, its specifications in the test folder.
+  std::unique_ptr<ImportWizard> importWizard() {
+    fmnames->specificationsFile = file("specs.ini");
+    return std::make_unique<ImportWizard>(fmnames->importSettings(), fmnames);
+  }
+  std::unique_ptr<ExportWizard> exportWizard() {
+    fmnames->specificationsFile = file("specs.ini");
+    return std::make_unique<ExportWizard>(fmnames->exportSettings(), fmnames);
+  }
+  velmor::exchange::ImportResult importFile(ImportWizard& w, const QString& path, int format = 0) {
+    w.formatBox->setCurrentIndex(format);
+    w.fileEdit->setText(path);
+    EXPECT_TRUE(w.readSource());
+    w.mapByName();
+    return w.runImport();
+  }
+};
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(CallersTest, WindowCaptionSizeMenusAndList) {
+  start();
+  EXPECT_EQ(fmnames->windowTitle(), "Quorrin - Caller Maintenance");
+  EXPECT_EQ(fmnames->size() + QSize(8, 27), QSize(452, 505));
+  EXPECT_EQ(fmnames->cxGrid1->height(), 145);
+  EXPECT_EQ(fmnames->mnuNew->text(), "New Caller");
+  EXPECT_EQ(fmnames->mnuNew->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_EQ(fmnames->mnuDelete->text(), "Delete Caller");
+  EXPECT_EQ(fmnames->mnuDelete->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  EXPECT_EQ(fmnames->ImportNames1->text(), "Import Callers");
+  EXPECT_EQ(fmnames->ExportCallers1->text(), "Export Callers");
+  EXPECT_EQ(columnCaption(0), "From/To");
+  EXPECT_EQ(columnCaption(1), "Company");
+  EXPECT_EQ(fmnames->eNotes->height(), 57);
+  EXPECT_EQ(fmnames->eNotes->width(), fmnames->cxGrid1->width());
+  // Every field sits inside the window, above the navigator.
+  for (QWidget* w : std::initializer_list<QWidget*>{fmnames->eName, fmnames->eEmail, fmnames->eNotes, fmnames->eCurrcust})
+    EXPECT_LE(w->geometry().bottom(), fmnames->DBAdvNavigator1->geometry().top()) << w->objectName().toStdString();
+}
+
+struct MaskCase {
+  const char* country;
+  const char* field;
+  const char* stored;
+  const char* expected;
+};
+
+class CallersMaskTest : public CallersTest, public testing::WithParamInterface<MaskCase> {};
+
+TEST_P(CallersMaskTest, BothPhoneFieldsTakeTheMaskOfTheCountryNamedExactly) {
+  const MaskCase& c = GetParam();
+  setMaskRecord(c.country, c.field, c.stored);
+  start();
+  openCallers();
+  EXPECT_EQ(fmnames->ePhone1->editMask().notation(), c.expected);
+  EXPECT_EQ(fmnames->ePhone2->editMask().notation(), c.expected);
+  closeCallers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Countries, CallersMaskTest,
+    testing::Values(MaskCase{"OTHER", "Other1Mask", "(999) 999;0;*", "(999) 999;0;*"},
+                    MaskCase{"CANADA", "CanadaMask", "999 999 9999;0;_", "999 999 9999;0;_"},
+                    MaskCase{"AUSTRALIA", "AustraliaMask", "99 9999;1;_", "99 9999;1;_"},
+                    MaskCase{"usa", "USMask", "999;1;_", Tfmnames::kStartingPhoneMask},
+                    MaskCase{"", "USMask", "999;1;_", Tfmnames::kStartingPhoneMask},
+                    MaskCase{"UK", "UKMask", "", ""}));  // an empty mask: free text
+
+TEST_F(CallersTest, AnUnknownCountryKeepsTheMaskOfAnEarlierShowAndStoredNumbersStay) {
+  addCaller({"Ann", "", "", "5551234567", "", "", ""});
+  setMaskRecord("OTHER", "Other1Mask", "");
+  start();
+  openCallers();
+  EXPECT_EQ(fmnames->ePhone1->editMask().notation(), "");
+  closeCallers();
+  dm->dbmask.edit();
+  dm->dbmask.fieldByName("Country").setAsString("Mars");
+  dm->dbmask.post();
+  openCallers();
+  EXPECT_EQ(fmnames->ePhone1->editMask().notation(), "");
+  EXPECT_EQ(fmnames->ePhone1->value(), "5551234567");
+  closeCallers();
+  EXPECT_EQ(dm->dbname.fieldByName("FPhone1").asString(), "5551234567");
+}
+
+TEST_F(CallersTest, CompanyHeadingFollowsTheOptionAtEachSetUp) {
+  start();
+  for (bool names : {true, false, true}) {
+    SCOPED_TRACE(names);
+    setSystemOption("qopt04", names);
+    EXPECT_EQ(fmnames->lblCompanyName->text(), names ? "Name:" : "Company:");
+    EXPECT_EQ(columnCaption(1), names ? "Name" : "Company");
+  }
+}
+
+TEST_F(CallersTest, EnterMovesThroughTheSingleLineFieldsAndStartsALineInNotes) {
+  addCaller({"Ann"});
+  start();
+  openCallers();
+  fmnames->eName->setFocus();
+  QStringList visited{focusName()};
+  for (int i = 0; i < 10; ++i) {
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    visited << focusName();
+  }
+  EXPECT_EQ(visited, QStringList({"eName", "eCompany", "eAdd1", "eAdd2", "eAdd3", "ePhone1", "eExt1", "ePhone2",
+                                  "eExt2", "eEmail", "eNotes"}));
+  QTest::keyClicks(fmnames->eNotes, "one");
+  key(fmnames->eNotes, Qt::Key_Return);
+  QTest::keyClicks(fmnames->eNotes, "two");
+  EXPECT_EQ(focusName(), "eNotes");
+  EXPECT_EQ(fmnames->eNotes->editText(), "one\r\ntwo");
+  // Tab goes on from the notes to the check box, then Close and the list.
+  key(fmnames->eNotes, Qt::Key_Tab);
+  EXPECT_EQ(focusName(), "eCurrcust");
+  key(fmnames->eCurrcust, Qt::Key_Return);
+  EXPECT_EQ(focusName(), "eCurrcust");
+  key(fmnames->eCurrcust, Qt::Key_Tab);
+  EXPECT_EQ(focusName(), "btnClose");
+  key(fmnames->btnClose, Qt::Key_Tab);
+  EXPECT_EQ(focusName(), "cxGrid1");
+  closeCallers();
+}
+
+TEST_F(CallersTest, NewCallerStartsWithAClearBoxAndNothingChanged) {
+  addCaller({"Ann", "", "", "", "", "", "", true});
+  start();
+  dm->dbname.first();
+  openCallers();
+  EXPECT_TRUE(fmnames->eCurrcust->isChecked());
+  fmnames->eEmail->setFocus();
+  key(fmnames->eEmail, Qt::Key_N, Qt::ControlModifier);  // from inside a field
+  EXPECT_EQ(dm->dbname.state(), State::Insert);
+  EXPECT_FALSE(dm->dbname.modified());
+  EXPECT_FALSE(fmnames->eCurrcust->isChecked());
+  EXPECT_FALSE(dm->dbname.fieldByName("FCurrcust").asBoolean());
+  EXPECT_EQ(focusName(), "eName");
+  QTest::keyClicks(fmnames->eName, "Bob");
+  fmnames->btnClose->click();
+  EXPECT_EQ(storedNames(), QStringList({"Ann", "Bob"}));
+}
+
+TEST_F(CallersTest, ACallerStartedByTheLookupIsPostedByCloseButNotByTheCloseBox) {
+  start();
+  for (bool byClose : {true, false}) {
+    SCOPED_TRACE(byClose);
+    const QString name = byClose ? "New Guy" : "Other Guy";
+    dm->dbname.insert();
+    dm->dbname.fieldByName("FName").setAsString(name);
+    openCallers();
+    EXPECT_EQ(fmnames->eName->text(), name);
+    if (byClose) fmnames->btnClose->click();
+    else closeCallers();
+    EXPECT_FALSE(fmnames->isVisible());
+    EXPECT_EQ(storedNames().contains(name), byClose);
+    EXPECT_EQ(dm->dbname.state(), byClose ? State::Browse : State::Insert);
+  }
+}
+
+TEST_F(CallersTest, DeleteCallerDeletesAtOnceAndAnEmptyListGetsTheDataSetError) {
+  addCaller({"Ann"});
+  start();
+  openCallers();
+  dm->dbname.first();
+  fmnames->mnuDelete->trigger();
+  EXPECT_TRUE(storedNames().isEmpty());
+  EXPECT_TRUE(Messages::shownTexts().isEmpty());
+  fmnames->mnuDelete->trigger();
+  EXPECT_EQ(Messages::shownTexts().value(0), "dbname: Cannot perform this operation on an empty dataset");
+  EXPECT_TRUE(fmnames->isVisible());
+  closeCallers();
+}
+
+TEST_F(CallersTest, TheMainWindowsOpenersShowTheWindowModally) {
+  start();
+  for (QObject* opener : {static_cast<QObject*>(fmmain->MaintainCallers1), static_cast<QObject*>(fmmain->AdvToolButton2)}) {
+    bool shown = false;
+    QTimer::singleShot(0, fmnames, [&] {
+      shown = QApplication::activeModalWidget() == fmnames;
+      fmnames->btnClose->click();
+    });
+    if (auto* action = qobject_cast<QAction*>(opener)) action->trigger();
+    else static_cast<QAbstractButton*>(opener)->click();
+    EXPECT_TRUE(shown) << opener->objectName().toStdString();
+  }
+  EXPECT_EQ(fmmain->AdvToolButton2->toolTip(), "Edit Callers Database");
+}
+
+TEST_F(CallersTest, AResponseWaitsForTheNextSetUpWhileATaskIsListedAtOnce) {
+  start();
+  const auto responses = fmmain->mnuActions->actions().size();
+  for (auto [dialog, table, field, text] :
+       {std::tuple<ListDialog*, velmor::data::TableComponent*, const char*, const char*>{fmresp, &dm->dbresp, "RResp", "Called back"},
+        {fmtasks, &dm->dbtask, "TTask", "Install"}}) {
+    QTimer::singleShot(0, dialog, [dialog = dialog, table = table, field = field, text = text] {
+      table->insert();
+      table->fieldByName(field).setAsString(text);
+      dialog->btnClose->click();
+    });
+    dialog == fmresp ? fmmain->mnuResponseclick->trigger() : fmmain->asks1->trigger();
+  }
+  EXPECT_EQ(fmmain->mnuActions->actions().size(), responses);
+  EXPECT_TRUE(fmmain->eTask->isListed("Install"));
+  hideMainWindow();
+  showMainWindow();
+  EXPECT_EQ(fmmain->mnuActions->actions().size(), responses + 1);
+}
+
+// ---------------------------------------------------------------- import
+
+TEST_F(CallersTest, ImportWizardDefaultsAndAFileWrittenByPython) {
+  addCaller({"Ann"});
+  start();
+  auto w = importWizard();
+  EXPECT_EQ(w->fileEdit->text(), "Callers.txt");
+  EXPECT_EQ(w->formatBox->currentText(), "Text file");
+  const velmor::exchange::TextOptions o = w->textOptions->options();
+  EXPECT_EQ(o.separator, QChar('\t'));
+  EXPECT_EQ(o.qualifier, QChar('"'));
+  EXPECT_EQ(o.recordSeparator, "\r\n");
+  EXPECT_EQ(o.charset, velmor::exchange::Charset::Ansi);
+  EXPECT_TRUE(o.keepBlanks);
+  EXPECT_EQ(w->status->text(), "Importing...");
+
+  // Python's csv module writes the file, in the wizard's defaults, with its own choice of
+  // quoting and the column names on the first line in another order than the table's.
+  const QString path = file("Callers.txt");
+  runPython(R"PY(
+import csv, sys
+rows = [["FCurrcust", "FName", "FNotes", "FCompany", "FPhone1"],
+        ["True", "Zo\u00eb Brandt", "line one\r\nline \"two\"", "B\u00e4r, Tab\there", "555-123-4567"],
+        ["false", "  Bo  ", "", "", ""]]
+with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
+    csv.writer(f, delimiter="\t", quotechar='"', quoting=csv.QUOTE_NONNUMERIC, lineterminator="\r\n").writerows(rows)
+)PY", {path});
+  w->textOptions->titleLine->setChecked(true);
+  const auto result = importFile(*w, path);
+  EXPECT_EQ(result.imported, 2);
+  EXPECT_FALSE(result.failure);
+  EXPECT_EQ(storedNames(), QStringList({"Ann", QString::fromUtf8("Zo\xC3\xAB Brandt"), "  Bo"}));
+  ASSERT_TRUE(dm->dbname.seek({QString::fromUtf8("Zo\xC3\xAB Brandt")}));
+  EXPECT_EQ(dm->dbname.fieldByName("FCompany").asString(), QString::fromUtf8("B\xC3\xA4r, Tab\there"));
+  EXPECT_EQ(dm->dbname.fieldByName("FNotes").asString(), "line one\r\nline \"two\"");
+  EXPECT_EQ(dm->dbname.fieldByName("FPhone1").asString(), "555-123-4567");
+  EXPECT_TRUE(dm->dbname.fieldByName("FCurrcust").asBoolean());
+}
+
+TEST_F(CallersTest, AnImportWhoseFifthRecordFailsKeepsTheFirstFour) {
+  start();
+  const QString path = file("five.txt");
+  // Without a title line the columns fill the fields in the table's order.
+  runPython(R"PY(
+import csv, sys
+rows = [["Caller %d" % i, "Co"] + [""] * 9 + ["True"] for i in range(1, 7)]
+rows[4][11] = "perhaps"
+with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
+    csv.writer(f, delimiter="\t", lineterminator="\r\n").writerows(rows)
+)PY", {path});
+  // The wizard driven page by page, as the user would: Next, Next, Next to the run.
+  QStringList pages;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<ImportWizard*>(QApplication::activeModalWidget());
+    if (!w) return;
+    w->fileEdit->setText(path);
+    for (int i = 0; i < 3; ++i) {
+      w->next();
+      pages << w->currentPage()->title();
+    }
+    w->accept();
+  });
+  fmnames->specificationsFile = file("specs.ini");
+  fmnames->ImportNames1->trigger();
+  EXPECT_EQ(pages, QStringList({"Text options", "Fields and source columns", "Import"}));
+  EXPECT_EQ(storedNames(), QStringList({"Caller 1", "Caller 2", "Caller 3", "Caller 4"}));
+  ASSERT_EQ(Messages::shownTexts().size(), 1);
+  EXPECT_EQ(Messages::shownTexts()[0],
+            "Record 5 could not be imported: 'perhaps' is not a valid boolean value (field FCurrcust). "
+            "4 record(s) before it were imported.");
+  EXPECT_EQ(dm->dbname.state(), State::Browse);
+}
+
+TEST_F(CallersTest, AnXmlFileWrittenByPythonImportsUnderTheThreeTags) {
+  start();
+  const QString path = file("callers.xml");
+  runPython(R"PY(
+import sys
+import xml.etree.ElementTree as ET
+root = ET.Element("RECORDS")
+for tag, name, cust in (("RECORD", "A & B <x>", "False"), ("ROW", "Carl", "True")):
+    rec = ET.SubElement(root, tag)
+    ET.SubElement(rec, "Femail").text = name.lower() + "@example.com"
+    ET.SubElement(rec, "FName").text = name
+    ET.SubElement(rec, "FCurrcust").text = cust
+ET.ElementTree(root).write(sys.argv[1], encoding="utf-8", xml_declaration=True)
+)PY", {path});
+  auto w = importWizard();
+  const auto result = importFile(*w, path, 1);
+  EXPECT_EQ(result.imported, 2);
+  EXPECT_EQ(storedNames(), QStringList({"A & B <x>", "Carl"}));
+  ASSERT_TRUE(dm->dbname.seek({"Carl"}));
+  EXPECT_EQ(dm->dbname.fieldByName("Femail").asString(), "carl@example.com");
+  EXPECT_TRUE(dm->dbname.fieldByName("FCurrcust").asBoolean());
+}
+
+TEST_F(CallersTest, SourcesThatCannotBeReadGetAMessageAndImportNothing) {
+  addCaller({"Ann"});
+  start();
+  QFile binary(file("picture.txt"));
+  ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+  binary.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  binary.close();
+  QFile broken(file("broken.xml"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("<RECORDS><RECORD><FName>Bob</RECORD>");
+  broken.close();
+  struct Case {
+    QString path;
+    int format;
+    const char* message;
+  };
+  const Case cases[] = {
+      {file("missing.txt"), 0, "cannot be opened"},
+      {file("files"), 0, "cannot be opened"},  // a folder
+      {file("picture.txt"), 0, "is not a text file"},
+      {file("broken.xml"), 1, "is not well-formed XML"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    Messages::clearShown();
+    auto w = importWizard();
+    w->formatBox->setCurrentIndex(c.format);
+    w->fileEdit->setText(c.path);
+    EXPECT_FALSE(w->readSource());
+    ASSERT_EQ(Messages::shownTexts().size(), 1);
+    EXPECT_TRUE(Messages::shownTexts()[0].contains(c.message)) << Messages::shownTexts()[0].toStdString();
+    EXPECT_TRUE(w->source().records.empty());
+  }
+  EXPECT_EQ(storedNames(), QStringList({"Ann"}));
+}
+
+TEST_F(CallersTest, NamedImportSpecificationsAreSavedLoadedAndDeleted) {
+  start();
+  {
+    auto w = importWizard();
+    w->formatBox->setCurrentIndex(1);
+    w->fileEdit->setText("other.xml");
+    w->textOptions->separator->setCurrentIndex(2);  // Semicolon
+    w->specifications->saveAs("Weekly");
+    w->fileEdit->setText("third.txt");
+    w->specifications->saveAs("Daily");
+  }
+  auto w = importWizard();  // a new wizard sees what the first one saved
+  EXPECT_EQ(w->specifications->names(), QStringList({"Daily", "Weekly"}));
+  w->specifications->loadNamed("Weekly");
+  EXPECT_EQ(w->formatBox->currentIndex(), 1);
+  EXPECT_EQ(w->fileEdit->text(), "other.xml");
+  EXPECT_EQ(w->textOptions->options().separator, QChar(';'));
+  w->specifications->deleteNamed("Weekly");
+  EXPECT_EQ(w->specifications->names(), QStringList({"Daily"}));
+  w->specifications->loadNamed("Weekly");
+  EXPECT_EQ(Messages::shownTexts().value(0), "There is no specification named \"Weekly\".");
+  // Export specifications are kept apart from the import ones.
+  EXPECT_TRUE(exportWizard()->specifications->names().isEmpty());
+}
+
+// ---------------------------------------------------------------- export
+
+class CallersExportTest : public CallersTest {
+ protected:
+  void SetUp() override {
+    CallersTest::SetUp();
+    addCaller({"Zo\xC3\xAB Brandt", "B\xC3\xA4r & S\xC3\xB6hne <GmbH>", "1 Main St", "555-123-4567", "12",
+               "zoe@example.com", "one line", true});
+    addCaller({"Ann O'Neil", "Acme, Inc.", "", "", "", "", "", false});
+    start();
+  }
+  QString exportTo(ExportWizard::Format format, const QString& name, const std::function<void(ExportWizard&)>& adjust = {}) {
+    auto w = exportWizard();
+    w->setFormat(format);
+    w->fileEdit->setText(file(name));
+    if (adjust) adjust(*w);
+    EXPECT_TRUE(w->runExport()) << Messages::shownTexts().join("; ").toStdString();
+    return file(name);
+  }
+  std::vector<QStringList> readBack(const char* format, const QString& path) {
+    return jsonRows(runPython(kReadBack, {format, path}));
+  }
+  // The two callers in index order, all twelve fields as text.
+  static std::vector<QStringList> expectedRows(const QString& yes = "True", const QString& no = "False") {
+    return {{"Ann O'Neil", "Acme, Inc.", "", "", "", "", "", "", "", "", "", no},
+            {QString::fromUtf8("Zo\xC3\xAB Brandt"), QString::fromUtf8("B\xC3\xA4r & S\xC3\xB6hne <GmbH>"),
+             "1 Main St", "", "", "555-123-4567", "12", "", "", "zoe@example.com", "one line", yes}};
+  }
+  static QStringList fieldNames() {
+    return {"FName", "FCompany", "FAddress1", "FAddress2", "FAddress3", "Fphone1",
+            "FExt1", "Fphone2",  "FExt2",     "Femail",    "FNotes",    "FCurrcust"};
+  }
+};
+
+TEST_F(CallersExportTest, DefaultsAreTabSeparatedTextInTheHomeFolder) {
+  auto w = exportWizard();
+  EXPECT_EQ(w->fileEdit->text(), QDir::home().filePath("Callers.TXT"));
+  EXPECT_EQ(w->format(), ExportWizard::Format::Text);
+  const velmor::exchange::TextOptions o = w->textOptions->options();
+  EXPECT_EQ(o.separator, QChar('\t'));
+  EXPECT_TRUE(o.qualifier.isNull());
+  EXPECT_EQ(o.recordSeparator, "\r\n");
+  EXPECT_FALSE(o.titleLine);
+  EXPECT_FALSE(o.fixedWidth);
+  EXPECT_EQ(o.charset, velmor::exchange::Charset::Ansi);
+}
+
+TEST_F(CallersExportTest, DelimitedTextReadByPythonsCsvAndAnOldFileReplaced) {
+  QFile old(file("Callers.TXT"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write(QByteArray(5000, 'x'));
+  old.close();
+  const QString path = exportTo(ExportWizard::Format::Text, "Callers.TXT");
+  EXPECT_EQ(readBack("text", path), expectedRows());
+  EXPECT_TRUE(Messages::shownTexts().isEmpty());  // replaced without a question
+
+  // With a qualifier and a title line, notes of several lines come back whole.
+  dm->dbname.first();
+  dm->dbname.edit();
+  dm->dbname.fieldByName("FNotes").setAsString("two\r\nlines, \"quoted\"\tand tabbed");
+  dm->dbname.post();
+  const QString quoted = exportTo(ExportWizard::Format::Text, "quoted.txt", [](ExportWizard& w) {
+    w.textOptions->qualifier->setCurrentIndex(0);
+    w.textOptions->titleLine->setChecked(true);
+  });
+  std::vector<QStringList> rows = expectedRows();
+  rows[0][10] = "two\r\nlines, \"quoted\"\tand tabbed";
+  rows.insert(rows.begin(), fieldNames());
+  EXPECT_EQ(readBack("quoted", quoted), rows);
+}
+
+TEST_F(CallersExportTest, FixedWidthTextPadsEveryFieldToItsWidth) {
+  const QString path = exportTo(ExportWizard::Format::Text, "fixed.txt",
+                                [](ExportWizard& w) { w.textOptions->keepBlanks->setChecked(true); });
+  // Python cuts each line at the field widths of the table.
+  const QByteArray json = runPython(R"PY(
+import sys, json
+widths = [40, 40, 40, 40, 40, 20, 6, 20, 6, 40, 8, 9]
+rows = []
+for line in open(sys.argv[1], encoding="cp1252", newline="").read().split("\r\n")[:-1]:
+    row, at = [], 0
+    for w in widths:
+        row.append(line[at:at + w].rstrip()); at += w
+    rows.append(row)
+print(json.dumps(rows))
+)PY", {path});
+  EXPECT_EQ(jsonRows(json), expectedRows());
+}
+
+TEST_F(CallersExportTest, EachFileFormatReadBackByAnIndependentReader) {
+  struct Case {
+    ExportWizard::Format format;
+    const char* reader;
+    const char* file;
+    bool headings;
+    QString yes, no;
+  };
+  const Case cases[] = {
+      {ExportWizard::Format::Xml, "xml", "callers.xml", true, "True", "False"},
+      {ExportWizard::Format::Html, "html", "callers.html", true, "True", "False"},
+      {ExportWizard::Format::Sql, "sql", "callers.sql", false, "True", "False"},
+      {ExportWizard::Format::Xlsx, "xlsx", "callers.xlsx", true, "TRUE", "FALSE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    std::vector<QStringList> rows = expectedRows(c.yes, c.no);
+    if (c.headings) rows.insert(rows.begin(), fieldNames());
+    EXPECT_EQ(readBack(c.reader, exportTo(c.format, c.file)), rows);
+  }
+}
+
+TEST_F(CallersExportTest, LdifEntriesNamedByTheCaller) {
+  const std::vector<QStringList> entries = readBack("ldif", exportTo(ExportWizard::Format::Ldif, "callers.ldif"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], QStringList({"cn=Ann O'Neil", "Ann O'Neil", "", "False"}));
+  EXPECT_EQ(entries[1], QStringList({QString::fromUtf8("cn=Zo\xC3\xAB Brandt"), QString::fromUtf8("Zo\xC3\xAB Brandt"),
+                                     "one line", "True"}));
+}
+
+TEST_F(CallersExportTest, TheClipboardGetsTheTextFormat) {
+  auto w = exportWizard();
+  w->setFormat(ExportWizard::Format::Clipboard);
+  ASSERT_TRUE(w->runExport());
+  QFile copy(file("clipboard.txt"));
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write(velmor::exchange::encodeText(QApplication::clipboard()->text(), velmor::exchange::Charset::Ansi));
+  copy.close();
+  EXPECT_EQ(readBack("text", file("clipboard.txt")), expectedRows());
+}
+
+TEST_F(CallersExportTest, AFileThatCannotBeWrittenIsReportedAndTheWizardStaysOpen) {
+  auto w = exportWizard();
+  w->fileEdit->setText(file("no such folder/Callers.TXT"));
+  EXPECT_FALSE(w->runExport());
+  ASSERT_EQ(Messages::shownTexts().size(), 1);
+  EXPECT_TRUE(Messages::shownTexts()[0].startsWith("Cannot write")) << Messages::shownTexts()[0].toStdString();
+}
+
+TEST_F(CallersExportTest, TheMenuItemRunsTheWizardModallyOverAllCallers) {
+  dm->dbname.last();  // not only the current caller
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<ExportWizard*>(QApplication::activeModalWidget());
+    if (!w) return;
+    w->fileEdit->setText(file("menu.txt"));
+    w->next();  // text options
+    w->next();  // the run
+    w->accept();
+  });
+  fmnames->specificationsFile = file("specs.ini");
+  fmnames->ExportCallers1->trigger();
+  EXPECT_EQ(readBack("text", file("menu.txt")), expectedRows());
+}

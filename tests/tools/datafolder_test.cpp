@@ -92,6 +92,60 @@ TEST_F(DataFolderTest, OlderVersionsHaveTheirOwnSpellingsAndRecordTheirVersion) 
   }
 }
 
+// The upgrade's own change lists turn an old folder into one that opens with every
+// current field list, keeping the rows.
+TEST_F(DataFolderTest, UpgradeListsBringAnOldFolderToTheCurrentFieldLists) {
+  std::string folder = dir_ + "/old";
+  ASSERT_TRUE(createDataFolder(folder, DataVersion::V100));
+  {
+    auto calls = openChecked(folder + "/calls.adt", {});
+    table::Record call(calls->fields().size());
+    call[calls->fieldIndex("DUser")] = table::Value("ann");
+    call[calls->fieldIndex("DPhone1")] = table::Value("212-555-0100");
+    call[calls->fieldIndex("DDetails")] = table::Value("details kept");
+    ASSERT_TRUE(calls->append(call));
+    auto areas = openChecked(folder + "/areac.adt", {});
+    ASSERT_TRUE(areas->append({table::Value("212"), table::Value("New York")}));
+  }
+  struct Change {
+    const char* file;
+    const char* add;
+    const char* change;
+  } changes[] = {
+      {"calls.adt", "DFDate,date,4,", ""},
+      {"areac.adt", "", "aac,Aac,Char,4"},
+      {"calls.adt", "", "DPhone1,Dphone1,Char,20"},
+      {"calls.adt", "", "DPhone2,Dphone2,Char,20"},
+      {"name.adt", "", "FPhone1,Fphone1,Char,20"},
+      {"name.adt", "", "FPhone2,Fphone2,Char,20"},
+  };
+  for (const Change& c : changes) {
+    table::Status s = table::restructure(folder + "/" + c.file, c.add, "", c.change);
+    ASSERT_TRUE(s) << c.file << ": " << s.message();
+  }
+  for (const DataTable& t : dataFolderTables()) {
+    SCOPED_TRACE(t.file);
+    auto table = openChecked(folder + "/" + t.file, componentFields(t.file));
+    ASSERT_TRUE(table);
+    for (const table::FieldDef& f : t.def.fields) {
+      const auto& have = table->fields()[table->fieldIndex(f.name)];
+      EXPECT_EQ(have.name, f.name);  // spelled as today, letter case included
+      if (f.type == FieldType::Character) {
+        EXPECT_EQ(have.width, f.width) << f.name;
+      }
+    }
+  }
+  auto calls = openChecked(folder + "/calls.adt", componentFields("calls.adt"));
+  auto row = calls->read(*calls->first(calls->indexNumber("DCALLINDEX")));
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[calls->fieldIndex("Dphone1")].text(), "212-555-0100");
+  EXPECT_EQ((*row)[calls->fieldIndex("DDetails")].text(), "details kept");
+  auto areas = openChecked(folder + "/areac.adt", componentFields("areac.adt"));
+  auto hit = areas->seekAtOrAfter(areas->indexNumber("AAC"), {table::Value("212")});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ((*areas->read(*hit))[1].text(), "New York");
+}
+
 TEST(CallTables, FieldListsOfTheBusiestTables) {
   auto calls = callsTable();
   ASSERT_EQ(calls.fields.size(), 33u);

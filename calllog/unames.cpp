@@ -53,7 +53,7 @@ Tfmnames::Tfmnames(QWidget* parent)
   mnuNew->setObjectName("NewCaller1");
   mnuDelete->setObjectName("DeleteCaller1");
   mnuAbout->setObjectName("About1_OLD_OLD");
-  cxGrid1->setGeometry(kMargin, kMargin, Shader1->width() - 2 * kMargin, kListHeight);
+  cxGrid1->setGeometry(kMargin, kMargin, width() - 2 * kMargin, kListHeight);
 
   eName = addField("From/To:", "eName", "FName", kTextWidth);
   eCompany = addField("Company:", "eCompany", "FCompany", kTextWidth);

@@ -85,6 +85,9 @@ CheckedPage* ImportWizard::makeMappingPage() {
   columns->verticalHeader()->hide();
   layout->addWidget(columns);
   page->enter = [this] { mapByName(); };
+  // Once the import has run there is no way back to run it a second time.
+  page->setCommitPage(true);
+  page->setButtonText(QWizard::CommitButton, "Import");
   return page;
 }
 
@@ -178,7 +181,6 @@ ImportResult ImportWizard::runImport() {
     text = QStringLiteral("%1 record(s) imported.").arg(result.imported);
     outcome->setText(text);
   }
-  button(QWizard::BackButton)->setEnabled(false);
   return result;
 }
 

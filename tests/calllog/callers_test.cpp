@@ -225,7 +225,7 @@ TEST_F(CallersTest, WindowCaptionSizeMenusAndList) {
   start();
   EXPECT_EQ(fmnames->windowTitle(), "Quorrin - Caller Maintenance");
   EXPECT_EQ(fmnames->size() + QSize(8, 27), QSize(452, 505));
-  EXPECT_EQ(fmnames->cxGrid1->height(), 145);
+  EXPECT_EQ(fmnames->cxGrid1->geometry(), QRect(4, 4, fmnames->width() - 8, 145));  // across the top
   EXPECT_EQ(fmnames->mnuNew->text(), "New Caller");
   EXPECT_EQ(fmnames->mnuNew->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
   EXPECT_EQ(fmnames->mnuDelete->text(), "Delete Caller");

@@ -2,16 +2,6 @@
 // menu item, button or event already. Grouped by the work that will fill them.
 #include "umain.h"
 
-// Calls and follow-ups
-void Tfmmain::dbnavBtnInsert() {}
-void Tfmmain::dbnavBtnDelete() {}
-void Tfmmain::btnfollowupClick() {}
-void Tfmmain::eStatusPropertiesCloseUp() {}
-void Tfmmain::btnInsertTimeClick() {}
-void Tfmmain::btnInsertActionTimeClick() {}
-void Tfmmain::mnuActionsItemsClick(QAction*) {}
-void Tfmmain::Exit1Click() {}
-
 // Caller lookup
 void Tfmmain::eNamePropertiesCloseUp() {}
 void Tfmmain::eNameExit() {}
@@ -21,7 +11,3 @@ void Tfmmain::eExtExit() {}
 void Tfmmain::eRegardsPropertiesNewLookupDisplayText(const QString&) {}
 void Tfmmain::ePhonePropertiesChange() {}
 void Tfmmain::ePhoneExit() {}
-
-// Backup and restore start
-void Tfmmain::BackupSaveDatafilestoArchives1Click() {}
-void Tfmmain::BackupSaveDataFilestoArchives2Click() {}

@@ -40,8 +40,10 @@ TextOptionsPanel::TextOptionsPanel(bool forReading, QWidget* parent)
   charset = new QComboBox(this);
   charset->addItems({"ANSI (Windows)", "UTF-8"});
   form->addRow("Character set:", charset);
-  keepBlanks = new QCheckBox(forReading ? "Keep leading and trailing blanks" : "Fixed width", this);
-  form->addRow(keepBlanks);
+  keepBlanks = new QCheckBox("Keep leading and trailing blanks", this);
+  fixedWidth = new QCheckBox("Fixed width (every field padded to its width)", this);
+  form->addRow(forReading ? keepBlanks : fixedWidth);
+  (forReading ? fixedWidth : keepBlanks)->hide();
   titleLine = new QCheckBox(forReading ? "First line holds the field names" : "Title line with the field names", this);
   form->addRow(titleLine);
   setOptions(TextOptions{});
@@ -55,8 +57,8 @@ TextOptions TextOptionsPanel::options() const {
   o.qualifier = qualifier->currentIndex() == 0 ? QChar('"') : qualifier->currentIndex() == 1 ? QChar('\'') : QChar();
   o.recordSeparator = kRecordEnds[recordSeparator->currentIndex()];
   o.charset = charset->currentIndex() == 0 ? Charset::Ansi : Charset::Utf8;
-  if (forReading_) o.keepBlanks = keepBlanks->isChecked();
-  else o.fixedWidth = keepBlanks->isChecked();
+  o.keepBlanks = forReading_ ? keepBlanks->isChecked() : true;
+  o.fixedWidth = !forReading_ && fixedWidth->isChecked();
   o.titleLine = titleLine->isChecked();
   return o;
 }
@@ -68,7 +70,8 @@ void TextOptionsPanel::setOptions(const TextOptions& o) {
   qualifier->setCurrentIndex(o.qualifier == '"' ? 0 : o.qualifier == '\'' ? 1 : 2);
   recordSeparator->setCurrentIndex(std::max<int>(0, static_cast<int>(kRecordEnds.indexOf(o.recordSeparator))));
   charset->setCurrentIndex(o.charset == Charset::Ansi ? 0 : 1);
-  keepBlanks->setChecked(forReading_ ? o.keepBlanks : o.fixedWidth);
+  keepBlanks->setChecked(o.keepBlanks);
+  fixedWidth->setChecked(o.fixedWidth);
   titleLine->setChecked(o.titleLine);
 }
 
@@ -76,7 +79,7 @@ QVariantMap TextOptionsPanel::toMap() const {
   return {{"separator", separator->currentIndex()}, {"otherSeparator", otherSeparator->text()},
           {"qualifier", qualifier->currentIndex()}, {"recordSeparator", recordSeparator->currentIndex()},
           {"charset", charset->currentIndex()},     {"keepBlanks", keepBlanks->isChecked()},
-          {"titleLine", titleLine->isChecked()}};
+          {"fixedWidth", fixedWidth->isChecked()},  {"titleLine", titleLine->isChecked()}};
 }
 
 void TextOptionsPanel::fromMap(const QVariantMap& map) {
@@ -86,6 +89,7 @@ void TextOptionsPanel::fromMap(const QVariantMap& map) {
   if (map.contains("recordSeparator")) recordSeparator->setCurrentIndex(map["recordSeparator"].toInt());
   if (map.contains("charset")) charset->setCurrentIndex(map["charset"].toInt());
   if (map.contains("keepBlanks")) keepBlanks->setChecked(map["keepBlanks"].toBool());
+  if (map.contains("fixedWidth")) fixedWidth->setChecked(map["fixedWidth"].toBool());
   if (map.contains("titleLine")) titleLine->setChecked(map["titleLine"].toBool());
 }
 

@@ -29,7 +29,8 @@ class TextOptionsPanel : public QWidget {
   QComboBox* qualifier;       // Double quote, Single quote, None
   QComboBox* recordSeparator; // CR LF, LF, CR
   QComboBox* charset;         // ANSI (Windows), UTF-8
-  QCheckBox* keepBlanks;
+  QCheckBox* keepBlanks;      // reading only
+  QCheckBox* fixedWidth;      // writing only
   QCheckBox* titleLine;
 
  private:

@@ -639,7 +639,7 @@ TEST_F(CallersExportTest, DelimitedTextReadByPythonsCsvAndAnOldFileReplaced) {
 
 TEST_F(CallersExportTest, FixedWidthTextPadsEveryFieldToItsWidth) {
   const QString path = exportTo(ExportWizard::Format::Text, "fixed.txt",
-                                [](ExportWizard& w) { w.textOptions->keepBlanks->setChecked(true); });
+                                [](ExportWizard& w) { w.textOptions->fixedWidth->setChecked(true); });
   // Python cuts each line at the field widths of the table.
   const QByteArray json = runPython(R"PY(
 import sys, json

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "core/errors.h"
+#include "dataset/connection.h"
+#include "exchange/tableexchange.h"
+
+using namespace velmor::exchange;
+using velmor::data::TableComponent;
+namespace table = velmor::table;
+
+namespace {
+
+// A scratch table of people: a new row starts as a member; a post of the name
+// "Refused" is refused, as a database client refuses a post.
+class TableExchangeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    table::TableDef def;
+    def.fields = {{"Name", table::FieldType::Character, 10}, {"Seq", table::FieldType::AutoInc, 0},
+                  {"Age", table::FieldType::Integer, 0},    {"Member", table::FieldType::Logical, 0},
+                  {"Joined", table::FieldType::Date, 0}};
+    ASSERT_TRUE(table::Table::create((dir_.path() + "/people.adt").toStdString(), def).isOk());
+    connection_.setConnectPath(dir_.path());
+    people_.setTableName("people.adt");
+    people_.setOnNewRecord([](TableComponent& t) { t.fieldByName("Member").setAsBoolean(true); });
+    people_.setOnBeforePost([](TableComponent& t) {
+      if (t.fieldByName("Name").asString() == "Refused") throw velmor::DatabaseError("dbpeople: the post was refused");
+    });
+    people_.open();
+  }
+  QStringList names() {
+    QStringList all;
+    for (const Row& row : sheetFromTable(people_).rows) all << row[0].toString();
+    return all;
+  }
+
+  QTemporaryDir dir_;
+  velmor::data::Connection connection_;
+  TableComponent people_{connection_, "dbpeople"};
+};
+
+SourceRecords source(std::vector<QStringList> records) {
+  return {{"name", "MEMBER", "Joined", "Age"}, std::move(records)};
+}
+
+}  // namespace
+
+TEST_F(TableExchangeTest, RecordsAreAppendedOverTheNewRowDefaults) {
+  const SourceRecords s = source({{"Ann", "", "3/5/2024", "1,200"}, {"Bob", "False", "", ""}});
+  const ImportResult r = appendRecords(people_, s, mappingByName(people_, s.columnNames), {});
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_FALSE(r.failure);
+  const Sheet sheet = sheetFromTable(people_);
+  ASSERT_EQ(sheet.rows.size(), 2u);
+  // An empty value clears the field, so the default holds only where no column maps.
+  EXPECT_EQ(sheet.rows[0], (Row{QString("Ann"), 1, 1200, QVariant(), QDate(2024, 3, 5)}));
+  EXPECT_EQ(sheet.rows[1], (Row{QString("Bob"), 2, QVariant(), false, QVariant()}));
+
+  const SourceRecords onlyNames{{"Name"}, {{"Cid"}}};
+  appendRecords(people_, onlyNames, mappingByName(people_, onlyNames.columnNames), {});
+  EXPECT_EQ(sheetFromTable(people_).rows[2][3], QVariant(true));
+}
+
+TEST_F(TableExchangeTest, StopsAtTheFirstRecordThatFailsKeepingTheOnesBefore) {
+  struct Case {
+    QStringList bad;
+    QString reason;
+  };
+  const Case cases[] = {
+      {{"Refused", "", "", ""}, "dbpeople: the post was refused"},
+      {{"Dee", "", "31/12/2024", ""}, "'31/12/2024' is not a valid date (field Joined)"},
+      {{"Dee", "", "", "many"}, "'many' is not a valid integer value (field Age)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason.toStdString());
+    const QStringList before = names();
+    const SourceRecords s = source({{"Ann", "", "", ""}, {"Bob", "", "", ""}, c.bad, {"Eve", "", "", ""}});
+    const ImportResult r = appendRecords(people_, s, mappingByName(people_, s.columnNames), {});
+    EXPECT_EQ(r.imported, 2);
+    ASSERT_TRUE(r.failure);
+    EXPECT_EQ(r.failure->record, 3);
+    EXPECT_EQ(r.failure->reason, c.reason);
+    EXPECT_EQ(people_.state(), TableComponent::State::Browse);
+    EXPECT_EQ(names(), before + QStringList({"Ann", "Bob"}));
+  }
+}
+
+TEST_F(TableExchangeTest, TheSheetHoldsEveryRowWithoutMovingTheCurrentOne) {
+  const SourceRecords s{{"Name"}, {{"B"}, {"A"}, {"C"}}};
+  appendRecords(people_, s, mappingByName(people_, s.columnNames), {});
+  people_.first();
+  people_.next();
+  const auto here = people_.currentRowId();
+  EXPECT_EQ(names(), QStringList({"B", "A", "C"}));
+  EXPECT_EQ(people_.currentRowId(), here);
+  const std::vector<Column> columns = sheetFromTable(people_).columns;
+  ASSERT_EQ(columns.size(), 5u);
+  EXPECT_EQ(columns[0].width, 10);
+  EXPECT_EQ(columns[3].kind, ColumnKind::Boolean);
+}
+
+TEST_F(TableExchangeTest, ColumnsMapByNameOrElseByPositionNeverToAnAutoIncrement) {
+  auto pairs = [](const std::vector<FieldMapping>& m) {
+    std::vector<std::pair<int, int>> out;
+    for (const FieldMapping& f : m) out.emplace_back(f.field, f.sourceColumn);
+    return out;
+  };
+  using P = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(pairs(mappingByName(people_, {"age", " NAME ", "seq", "other"})), (P{{0, 1}, {2, 0}}));
+  EXPECT_EQ(pairs(mappingByName(people_, {"Field1", "Field2", "Field3"})), (P{{0, 0}, {2, 2}}));
+}

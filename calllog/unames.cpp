@@ -36,6 +36,22 @@ const std::pair<const char*, const char*> kMaskFields[] = {
     {"USA", "USMask"}, {"CANADA", "CanadaMask"}, {"AUSTRALIA", "AustraliaMask"},
     {"UK", "UKMask"},  {"OTHER", "Other1Mask"}};
 
+// The data formats of the callers' files, the same for import and export and free of
+// the system's regional settings.
+velmor::exchange::DataFormats callerFileFormats() {
+  velmor::exchange::DataFormats f;
+  f.dateSeparator = '/';
+  f.timeSeparator = ':';
+  f.fourDigitYear = true;
+  f.leadingZerosInDate = false;
+  f.thousandSeparator = ',';
+  f.decimalSeparator = '.';
+  f.currencySign = "$";
+  f.trueText = "True";
+  f.falseText = "False";
+  return f;
+}
+
 velmor::GridColumn nameColumn() { return {"From/To", "FName", 185}; }
 velmor::GridColumn companyColumn(const QString& caption) { return {caption, "FCompany", 251}; }
 
@@ -172,6 +188,7 @@ velmor::exchange::ImportSettings Tfmnames::importSettings() const {
   s.text.recordSeparator = "\r\n";
   s.text.charset = velmor::exchange::Charset::Ansi;
   s.text.keepBlanks = true;
+  s.formats = callerFileFormats();
   s.xmlTags = {"RECORDS", "RECORD", "ROW"};
   s.specificationsFile = specificationsFile;
   s.statusCaption = "Importing...";
@@ -189,6 +206,7 @@ velmor::exchange::ExportSettings Tfmnames::exportSettings() const {
   s.text.titleLine = false;
   s.text.fixedWidth = false;
   s.text.charset = velmor::exchange::Charset::Ansi;
+  s.formats = callerFileFormats();
   s.xmlTags = {"RECORDS", "RECORD", "ROW"};
   s.specificationsFile = specificationsFile;
   s.title = "Callers";

@@ -24,10 +24,19 @@ int fixedWidthOf(const Sheet& sheet, size_t column, const DataFormats& formats) 
   return widest;
 }
 
+bool wouldSplitRecord(const QString& value, const TextOptions& o) {
+  return value.contains(o.separator) || value.contains('\r') || value.contains('\n') ||
+         (!o.recordSeparator.isEmpty() && value.contains(o.recordSeparator));
+}
+
 QString delimitedLine(const QStringList& cells, const std::vector<bool>& qualify, const TextOptions& o) {
   QStringList out;
-  for (qsizetype i = 0; i < cells.size(); ++i)
-    out << (qualify[static_cast<size_t>(i)] ? qualified(cells[i], o.qualifier) : cells[i]);
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    const QString& cell = cells[i];
+    if (!qualify[static_cast<size_t>(i)]) out << cell;
+    else if (!o.qualifier.isNull()) out << qualified(cell, o.qualifier);
+    else out << (wouldSplitRecord(cell, o) ? qualified(cell, '"') : cell);
+  }
   return out.join(o.separator);
 }
 

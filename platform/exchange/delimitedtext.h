@@ -24,7 +24,8 @@ struct TextOptions {
 
 // Text values are put in the qualifier when there is one (a qualifier inside a value
 // is doubled); numbers, booleans, dates and times never are. Without a qualifier a
-// value is written as it is.
+// value is written as it is, except one that holds the separator or a line break:
+// written bare it would split its record, so it goes in double quotes.
 QByteArray writeText(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
 
 // Reads delimited text. Without a title line the columns are named "Field1",

@@ -622,17 +622,25 @@ TEST_F(CallersExportTest, DelimitedTextReadByPythonsCsvAndAnOldFileReplaced) {
   EXPECT_EQ(readBack("text", path), expectedRows());
   EXPECT_TRUE(Messages::shownTexts().isEmpty());  // replaced without a question
 
-  // With a qualifier and a title line, notes of several lines come back whole.
+  // Notes of several lines, with a tab and quotes: even without a qualifier such a value
+  // is quoted so that its record stays whole; plain values stay bare.
   dm->dbname.first();
   dm->dbname.edit();
   dm->dbname.fieldByName("FNotes").setAsString("two\r\nlines, \"quoted\"\tand tabbed");
   dm->dbname.post();
+  std::vector<QStringList> rows = expectedRows();
+  rows[0][10] = "two\r\nlines, \"quoted\"\tand tabbed";
+  const QString plain = exportTo(ExportWizard::Format::Text, "Callers.TXT");
+  EXPECT_EQ(readBack("quoted", plain), rows);
+  QFile raw(plain);
+  ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(raw.readAll().startsWith("Ann O'Neil\tAcme, Inc.\t"));
+
+  // With the qualifier and a title line.
   const QString quoted = exportTo(ExportWizard::Format::Text, "quoted.txt", [](ExportWizard& w) {
     w.textOptions->qualifier->setCurrentIndex(0);
     w.textOptions->titleLine->setChecked(true);
   });
-  std::vector<QStringList> rows = expectedRows();
-  rows[0][10] = "two\r\nlines, \"quoted\"\tand tabbed";
   rows.insert(rows.begin(), fieldNames());
   EXPECT_EQ(readBack("quoted", quoted), rows);
 }

@@ -28,6 +28,20 @@ TEST(DelimitedText, QualifiesTextOnlyAndDoublesTheQualifier) {
   EXPECT_EQ(writeText(twoColumns(), bare, {}), QByteArray("Ann \"A\" Lee\t3\tTrue\r\n\t\tFalse\r\n"));
 }
 
+TEST(DelimitedText, WithoutAQualifierOnlyValuesThatWouldSplitTheirRecordAreQuoted) {
+  Sheet s;
+  s.columns = {{"A", ColumnKind::Text, 0}, {"B", ColumnKind::Memo, 0}};
+  s.rows = {{QString("say \"hi\""), QString("two\r\nlines")}, {QString("a\tb"), QString("cr\ronly")}};
+  EXPECT_EQ(writeText(s, TextOptions{}, {}),
+            QByteArray("say \"hi\"\t\"two\r\nlines\"\r\n\"a\tb\"\t\"cr\ronly\"\r\n"));
+  // Read with the double quote as qualifier, each value comes back whole.
+  const SourceRecords r = readDelimitedText(writeText(s, TextOptions{}, {}).replace("say \"hi\"", "say hi"),
+                                            quotedTabs());
+  ASSERT_EQ(r.records.size(), 2u);
+  EXPECT_EQ(r.records[0], QStringList({"say hi", "two\r\nlines"}));
+  EXPECT_EQ(r.records[1], QStringList({"a\tb", "cr\ronly"}));
+}
+
 TEST(DelimitedText, TitleLineAndFixedWidth) {
   TextOptions o;
   o.titleLine = true;

@@ -341,6 +341,8 @@ TEST_F(CallersTest, NewCallerStartsWithAClearBoxAndNothingChanged) {
   QTest::keyClicks(fmnames->eName, "Bob");
   fmnames->btnClose->click();
   EXPECT_EQ(storedNames(), QStringList({"Ann", "Bob"}));
+  // The main window's From/To list offers the new caller at once.
+  EXPECT_TRUE(fmmain->eName->isListed("Bob"));
 }
 
 TEST_F(CallersTest, ACallerStartedByTheLookupIsPostedByCloseButNotByTheCloseBox) {

@@ -2,6 +2,7 @@
 // and Delete from the menu keys inside a field, the empty-list error, the first row on
 // show, Enter moving on, and the Help and About items. Each case runs on every dialog.
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include "listdialogfixture.h"
@@ -236,4 +237,38 @@ TEST_F(ListDialogTest, EnterOnTheFocusedCloseButtonClosesAndPosts) {
   press(Qt::Key_Return);
   EXPECT_FALSE(fmtasks->isVisible());
   EXPECT_EQ(stored("task.adt", "TTask"), std::vector<QString>{"XCall back"});
+}
+
+namespace {
+// Counts the mouse presses that reach a widget.
+struct PressCounter : QObject {
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    return false;
+  }
+};
+}  // namespace
+
+// The about box shown from a dialog that runs modally still takes the mouse (a window
+// shown beside a modal one is otherwise blocked), and the dialog stays open.
+TEST_F(ListDialogTest, AboutBoxFromAModalDialogTakesInputBesideIt) {
+  start();
+  PressCounter counter;
+  bool dialogStayedOpen = false;
+  QTimer::singleShot(0, fmtasks, [&] {
+    fmtasks->mnuAbout->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fmAboutBox));
+    // A press goes the way of a real one, where a blocked window drops it.
+    const QPoint point = fmAboutBox->rect().center();
+    QWidget* target = fmAboutBox->childAt(point);
+    (target ? target : fmAboutBox)->installEventFilter(&counter);
+    QTest::mouseClick(fmAboutBox->windowHandle(), Qt::LeftButton, {}, point);
+    dialogStayedOpen = fmtasks->isVisible() && QApplication::activeModalWidget() == fmtasks;
+    fmAboutBox->hide();
+    fmtasks->btnClose->click();
+  });
+  fmmain->asks1->trigger();
+  EXPECT_TRUE(dialogStayedOpen);
+  EXPECT_EQ(counter.presses, 1);
 }

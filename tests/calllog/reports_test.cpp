@@ -16,6 +16,7 @@
 #include "mainwindowfixture.h"
 #include "pdfreader.h"
 #include "program.h"
+#include "uAboutBox.h"
 #include "report/printing.h"
 #include "ucallreports.h"
 #include "udateselection.h"
@@ -243,6 +244,19 @@ TEST_F(ReportsTest, EveryShowingStartsOnTodayAndEveryCloseResetsTheFlag) {
     EXPECT_EQ(followUpReportFlag, "N");
   }
   EXPECT_TRUE(pdfs.empty());
+}
+
+TEST_F(ReportsTest, AboutShowsTheAboutBoxWithoutClosingTheDialog) {
+  start();
+  bool aboutShown = false, dialogOpen = false;
+  runPrintItem(fmmain->mnuPrintCalls, [&] {
+    fmdateselect->About1->trigger();
+    aboutShown = fmAboutBox->isVisible();
+    dialogOpen = fmdateselect->isVisible();
+    fmAboutBox->hide();
+  });
+  EXPECT_TRUE(aboutShown);
+  EXPECT_TRUE(dialogOpen);
 }
 
 TEST_F(ReportsTest, LeavingFromMovesAnEarlierToUpToIt) {
@@ -663,7 +677,9 @@ TEST_F(ReportsTest, TwoThousandLongCallsPaginateWithPageSetsAndWholeMemos) {
     SCOPED_TRACE(p + 1);
     EXPECT_TRUE(pages[p].lineAt(kMargin + 0.8).endsWith(QString("%1 of %2").arg(p + 1).arg(total)));
     for (const PdfWord& w : pages[p].words)
-      if (w.text.startsWith('m')) EXPECT_TRUE(pageOf.emplace(w.text, p).second) << w.text.toStdString();
+      if (w.text.startsWith('m')) {
+        EXPECT_TRUE(pageOf.emplace(w.text, p).second) << w.text.toStdString();
+      }
   }
   for (int i = 1; i <= kCalls; ++i) {
     const int count = 5 + (i * 37) % 70;

@@ -19,6 +19,9 @@ void MaskEdit::setEditMask(const QString& notation) {
 }
 
 void MaskEdit::setValue(const QString& stored) {
+  // The change event means the content changed: showing the same value again (a table
+  // opening on an empty view, a refresh) raises nothing.
+  const QString before = displayText();
   {
     QSignalBlocker block(this);
     if (mask_.isFreeText()) {
@@ -37,7 +40,7 @@ void MaskEdit::setValue(const QString& stored) {
     setCursorPosition(0);
     setModified(false);
   }
-  emit contentChanged();
+  if (displayText() != before) emit contentChanged();
 }
 
 QString MaskEdit::value() const {

@@ -226,11 +226,15 @@ TEST_F(ListDialogTest, TabWalksTheUsersDialogInItsOwnOrder) {
   EXPECT_EQ(walked, expected);
 }
 
-// Enter on the focused "Close" clicks it, as on the desktop the dialogs come from.
-TEST_F(ListDialogTest, EnterOnTheFocusedCloseButtonClosesAndPosts) {
+// Enter on the focused "Close" clicks it, as on the desktop the dialogs come from;
+// Escape closes nothing (there is no Cancel).
+TEST_F(ListDialogTest, EnterOnTheFocusedCloseButtonClosesAndPostsWhileEscapeDoesNothing) {
   addTexts("task.adt", "TTask", {"Call back"});
   start();
   openActive(fmtasks);
+  fmtasks->etask->setFocus();
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(fmtasks->isVisible());
   type(fmtasks->etask, "X");
   press(Qt::Key_Return);  // to "Close"
   ASSERT_EQ(QApplication::focusWidget(), fmtasks->btnClose);

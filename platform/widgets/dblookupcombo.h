@@ -5,11 +5,13 @@
 // or two list fields (no header) of the list source's rows in its order (or sorted
 // ascending), with a given number of visible rows. With free text the user may type
 // any text, which the field takes as typed; typed text is completed from the list and
-// matched against it without regard to letter case. Without free text only the list's
-// entries can be chosen. closedUp() follows every close of the drop-down list, after a
+// matched against it without regard to letter case, and keeps the spelling it was typed
+// in (only a choice from the list puts the entry's spelling in). Without free text only
+// the list's entries can be chosen. closedUp() follows every close of the drop-down list, after a
 // chosen entry has reached the editor's text. newLookupText() is raised once for each
 // confirmed text (Enter, or leaving the field) that the list does not hold, before the
-// field takes it; an empty text is never reported.
+// field takes it; an empty text is never reported. When the handler of an Enter's new
+// text moves the focus to another control, that Enter goes no further.
 //
 // DbListCombo: a fixed list of texts; choosing one writes it to the field and posts.
 #include <QComboBox>
@@ -66,6 +68,7 @@ class DbLookupCombo : public QComboBox {
   void writeField();
   void onChosen(int index);
   void confirmText();
+  bool movedFocusAway() const;
   void emitCloseUp();
 
   FieldLink link_;
@@ -81,6 +84,7 @@ class DbLookupCombo : public QComboBox {
   bool closeUpPending_ = false;
   bool showing_ = false;
   QString lastReported_;
+  QString textBeforeMatch_;  // the text as typed, before the box's own match on Enter or exit
   QLineEdit* watchedEdit_ = nullptr;
 };
 

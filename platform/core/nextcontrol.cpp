@@ -20,6 +20,14 @@ void focusNextControl(QWidget* from) {
   }
 }
 
+void focusControl(QWidget* target) {
+  if (!target) return;
+  QWidget* window = target->window();
+  if (window->isVisible() && !window->isActiveWindow() && !QApplication::activeModalWidget())
+    QApplication::setActiveWindow(window);
+  target->setFocus(Qt::OtherFocusReason);
+}
+
 void postNextControl(QWidget* window) {
   QPointer<QWidget> target = window ? window->window() : nullptr;
   QTimer::singleShot(0, [target] {

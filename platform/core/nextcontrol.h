@@ -12,4 +12,10 @@ void postNextControl(QWidget* window);
 // Moves the focus at once from `from` to the next focusable control in its tab chain.
 void focusNextControl(QWidget* from);
 
+// Moves the focus to `target` at once, with the focus-out and focus-in of an ordinary
+// move, also right after a modal dialog over its window has closed: the window system
+// activates the window again only later, and a focus set in an inactive window sends no
+// events, so the control that had the focus would never be left.
+void focusControl(QWidget* target);
+
 }  // namespace velmor

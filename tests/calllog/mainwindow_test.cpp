@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "program.h"
+#include "uquestion.h"
 #include "widgets/dbcheckbox.h"
 #include "widgets/dbedits.h"
 #include "widgets/dblookupcombo.h"
@@ -484,6 +485,12 @@ TEST_F(MainWindowTest, MinimizingHidesToTheIconAndTheIconBringsTheWindowBack) {
 TEST_F(MainWindowTest, TaskAndRegardingShowTheStartOfALongEntryWhenLeft) {
   addCall({1});
   start();
+  // The new Regarding text is offered for the list: answered "No".
+  QTimer answerNo;
+  QObject::connect(&answerNo, &QTimer::timeout, [] {
+    if (fmquestion->isVisible()) fmquestion->btnNo->click();
+  });
+  answerNo.start(10);
   for (velmor::DbLookupCombo* field : {fmmain->eTask, fmmain->eRegards}) {
     SCOPED_TRACE(field->objectName().toStdString());
     field->setFocus();

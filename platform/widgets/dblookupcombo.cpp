@@ -211,10 +211,9 @@ void DbLookupCombo::showPopup() {
 }
 
 void DbLookupCombo::hidePopup() {
-  // Only an open list closes up: the box also passes here when its window is hidden.
-  const bool wasOpen = view()->isVisible();
   QComboBox::hidePopup();
-  if (!wasOpen) return;
+  // The box passes here also when it is hidden with its window: no list closed up then.
+  if (!isVisible()) return;
   // Qt applies a chosen entry only after the list has closed: report the close-up then
   // (onChosen does it at once; a list closed without a choice reports from the queue).
   closeUpPending_ = true;
@@ -228,15 +227,6 @@ void DbLookupCombo::emitCloseUp() {
 }
 
 void DbLookupCombo::onChosen(int index) {
-  if (freeText_ && !closeUpPending_) {
-    // Not a choice from the list: the box's own match of the text on Enter or on
-    // leaving, which finds an entry in any letter case and would put the entry's
-    // spelling in place of the typed one. The typed text stays, and no list closed.
-    QSignalBlocker block(this);
-    setCurrentIndex(-1);
-    setEditText(textBeforeMatch_);
-    return;
-  }
   if (index >= 0 && !showing_) {
     const QString text = list_->item(index, 0)->text();
     if (link_.isEditing() || link_.beginChange()) {
@@ -262,14 +252,7 @@ void DbLookupCombo::confirmText() {
 
 void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    textBeforeMatch_ = currentText();
     if (!runGuarded([this] { confirmText(); })) return;
-    // The new-text handler sent the focus elsewhere: the Enter has done its work and
-    // must not move the focus on from there.
-    if (movedFocusAway()) {
-      event->accept();
-      return;
-    }
   }
   if (runKeyHandler(keyHandler_, event)) return;
   if (event->key() == Qt::Key_Escape && link_.isModified()) {
@@ -296,12 +279,6 @@ void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
   QComboBox::keyPressEvent(event);
 }
 
-bool DbLookupCombo::movedFocusAway() const {
-  // The window's focus child, which stays set while a dialog over it is active.
-  const QWidget* focused = window()->focusWidget();
-  return focused && focused != this && !isAncestorOf(focused);
-}
-
 void DbLookupCombo::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
   if (!focus_.entering(event)) return;
@@ -312,7 +289,6 @@ void DbLookupCombo::focusInEvent(QFocusEvent* event) {
 }
 
 void DbLookupCombo::focusOutEvent(QFocusEvent* event) {
-  textBeforeMatch_ = currentText();
   QComboBox::focusOutEvent(event);
   if (!focus_.leaving(event)) return;
   if (!runGuarded([this] { confirmText(); })) return;

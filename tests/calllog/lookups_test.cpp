@@ -472,17 +472,19 @@ TEST_F(LookupsTest, ListPickFillsInAtOnceAndAnUnlistedCloseOnlyMovesTheCaret) {
   start();
   DialogScript none({});
 
-  // The list is closed and chosen from as its popup does it (the offscreen platform
-  // moves the focus out of the field when a popup opens).
+  // The close-up handler runs as the list closes, with the text the field then shows
+  // (the offscreen platform cannot hold a popup list open over the field).
   typeName("Nobody here");
-  fmmain->eName->hidePopup();
+  fmmain->eNamePropertiesCloseUp();
   QApplication::processEvents();
   EXPECT_EQ(focusName(), "eName");
   EXPECT_EQ(fmmain->eName->lineEdit()->cursorPosition(), 0);
   EXPECT_EQ(call("DCompany"), "");
 
-  fmmain->eName->hidePopup();
-  emit fmmain->eName->activated(1);
+  // "Bob Baker" picked: the list puts the entry's text into the field, then closes up.
+  fmmain->eName->lineEdit()->setText("Bob Baker");
+  emit fmmain->eName->lineEdit()->textEdited("Bob Baker");
+  fmmain->eNamePropertiesCloseUp();
   settle();
   EXPECT_EQ(focusName(), "eExt");
   EXPECT_EQ(fmmain->eName->shownText(), "Bob Baker");

@@ -102,6 +102,43 @@ TEST_F(LookupTest, TextsTheListHoldsAreNotReported) {
       << "an emptied field holds nothing";
 }
 
+TEST_F(LookupTest, TypedTextInAnotherLetterCaseKeepsItsSpelling) {
+  testing::activate(&window);
+  for (Qt::Key confirm : {Qt::Key_Tab, Qt::Key_Return}) {
+    SCOPED_TRACE(int(confirm));
+    combo->setFocus();
+    combo->lineEdit()->setText("waiting");
+    emit combo->lineEdit()->textEdited("waiting");
+    QTest::keyClick(combo, confirm);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tables.people().fieldByName("Status").asString(), "waiting");
+    EXPECT_TRUE(reported.isEmpty()) << "listed without regard to case";
+    EXPECT_TRUE(closeUps.isEmpty()) << "no list closed";
+    tables.people().cancel();
+  }
+}
+
+TEST_F(LookupTest, EnterGoesNoFurtherWhenTheNewTextHandlerMovedTheFocus) {
+  testing::activate(&window);
+  int keysHandled = 0;
+  combo->setKeyHandler([&](QKeyEvent&) { return ++keysHandled, true; });
+  QObject::connect(combo, &DbLookupCombo::newLookupText, other, [this] { other->setFocus(); });
+  combo->setFocus();
+  combo->lineEdit()->setText("Parked");
+  emit combo->lineEdit()->textEdited("Parked");
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(reported, QStringList({"Parked"}));
+  EXPECT_EQ(keysHandled, 0);
+  EXPECT_TRUE(other->hasFocus());
+
+  combo->setFocus();  // a listed text: the Enter reaches the key handler as usual
+  combo->lineEdit()->setText("Open");
+  emit combo->lineEdit()->textEdited("Open");
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(keysHandled, 1);
+}
+
 TEST_F(LookupTest, EnteringSelectsNothing) {
   testing::activate(&window);
   other->setFocus();

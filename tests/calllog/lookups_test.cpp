@@ -380,15 +380,22 @@ TEST_F(LookupsTest, NewNameIsAskedAboutWithThePresetAndAskedAgainAfterNo) {
 }
 
 TEST_F(LookupsTest, YesOpensTheCallersWindowOnTheNewCallerAndTheCallTakesItsValues) {
-  addCall({1});
+  addCall({1, "C", "Open", false, "Cy Cole"});
   start();
+  auto closeAfterTypingAPhone = [] {
+    fmnames->ePhone1->setFocus();
+    QTest::keyClicks(fmnames->ePhone1, "2125550000");
+    click(fmnames->btnClose);
+  };
   struct Case {
     const char* name;
+    bool passThrough;  // the stored call's own name, the call not in editing
     std::function<void()> inCallersWindow;
     const char* company;  // what the call gets
     const char* phone;
   } cases[] = {
-      {"Dana Dunn",
+      {"Cy Cole", true, closeAfterTypingAPhone, "", "212-555-0000"},
+      {"Dana Dunn", false,
        [] {
          fmnames->eCompany->setFocus();
          QTest::keyClicks(fmnames->eCompany, "Dunn Ltd");
@@ -399,12 +406,17 @@ TEST_F(LookupsTest, YesOpensTheCallersWindowOnTheNewCallerAndTheCallTakesItsValu
        "Dunn Ltd", "415-555-0123"},
       // Closed by the close box: the caller stays pending with its name, the call takes
       // what it holds, and entering Regarding (through the seek) saves it.
-      {"Eve Eaton", [] { fmnames->reject(); }, "", ""},
+      {"Eve Eaton", false, [] { fmnames->reject(); }, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     activate();
-    typeName(c.name);
+    if (c.passThrough) {
+      ASSERT_EQ(dm->dbcalls.state(), TableComponent::State::Browse);
+      fmmain->eName->setFocus(Qt::TabFocusReason);
+    } else {
+      typeName(c.name);
+    }
     {
       DialogScript script({questionByEnter(), {fmnames, c.inCallersWindow}});
       tab(fmmain->eName);
@@ -416,9 +428,11 @@ TEST_F(LookupsTest, YesOpensTheCallersWindowOnTheNewCallerAndTheCallTakesItsValu
     EXPECT_EQ(call("DCompany"), c.company);
     EXPECT_EQ(call("DPhone1"), c.phone);
     EXPECT_EQ(fmmain->eCompany->text(), c.company);
-    dm->dbcalls.post();
+    dm->dbcalls.post();  // the copied values are kept in the stored call
+    EXPECT_EQ(call("DPhone1"), c.phone);
   }
-  EXPECT_EQ(callers(), (std::vector<QString>{"Dana Dunn|Dunn Ltd|415-555-0123|", "Eve Eaton|||"}));
+  EXPECT_EQ(callers(), (std::vector<QString>{"Cy Cole||212-555-0000|", "Dana Dunn|Dunn Ltd|415-555-0123|",
+                                             "Eve Eaton|||"}));
 }
 
 TEST_F(LookupsTest, OptionAddsANewNameOnceFromExtOrRegardingWithWhatTheFieldsShow) {

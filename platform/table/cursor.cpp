@@ -218,7 +218,7 @@ struct Cursor::Impl {
     isMemberRow.clear();
     members.clear();
     for (auto r = table->seekAtOrAfter(tag, tagKey); r; r = table->next(tag, *r)) {
-      Result<Record> rec = table->read(*r);
+      Result<Record> rec = filter->readsMemos() ? table->read(*r) : table->readWithoutMemos(*r);
       if (!rec.isOk()) continue;
       if (!inTagRange(*rec)) break;
       if (!filter->matches(*rec)) continue;

@@ -481,6 +481,16 @@ bool evaluate(const Node& node, const Record& record) {
 }
 
 // The equalities of the top-level .AND. chain that tie a field to a fixed value.
+// True when the tree compares or tests a memo field: only then must rows be read with
+// their memo texts to be matched.
+bool namesMemoField(const Node& node, const std::vector<FieldDef>& fields) {
+  for (const auto& child : node.children)
+    if (namesMemoField(*child, fields)) return true;
+  for (const Operand* o : {&node.a, &node.b})
+    if (o->field >= 0 && fields[o->field].type == FieldType::Memo) return true;
+  return false;
+}
+
 void collectEqualities(const Node& node, std::vector<Filter::Equality>& out) {
   if (node.type == Node::Type::And) {
     for (const auto& child : node.children) collectEqualities(*child, out);
@@ -525,6 +535,7 @@ Result<Filter> Filter::compile(std::string_view expression, const std::vector<Fi
                                      std::string(expression) + "\"");
   }
   collectEqualities(*filter.root_, filter.equalities_);
+  filter.readsMemos_ = namesMemoField(*filter.root_, fields);
   return filter;
 }
 
@@ -533,5 +544,7 @@ bool Filter::matches(const Record& record) const { return !root_ || evaluate(*ro
 const std::string& Filter::expression() const { return expression_; }
 
 const std::vector<Filter::Equality>& Filter::requiredEqualities() const { return equalities_; }
+
+bool Filter::readsMemos() const { return readsMemos_; }
 
 }  // namespace velmor::table

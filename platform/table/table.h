@@ -259,6 +259,8 @@ class Filter {
     Value value;
   };
   const std::vector<Equality>& requiredEqualities() const;
+  // True when the expression names a memo field (rows must then be read with memos).
+  bool readsMemos() const;
 
   struct Node;  // the parsed tree, defined in filter.cpp
   Filter();
@@ -272,6 +274,7 @@ class Filter {
   std::string expression_;
   std::shared_ptr<const Node> root_;
   std::vector<Equality> equalities_;
+  bool readsMemos_ = false;
 };
 
 // ---------------------------------------------------------------- cursors

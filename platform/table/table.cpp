@@ -148,6 +148,9 @@ struct Table::Impl {
     if (data->length() < layout.headerSize + uint64_t{counters.slotCount} * layout.slotSize)
       return Status(Code::Damaged, name + ": file is truncated");
     if (layout.hasMemo) {
+      // The reader refers to its store: drop it before the store can be replaced, so
+      // that a reload failing half-way leaves no reader on a freed store.
+      memo.reset();
       if (memoStore && memoStore->file().identity() != fileSystem().identityOf(memoPath))
         if (Status s = openOptional(memoPath, memoStore); !s) return s;
       if (!memoStore) return Status(Code::Damaged, baseName(memoPath) + ": memo file is missing");
@@ -160,6 +163,7 @@ struct Table::Impl {
 
   Status reloadIndex() {
     indexReady = false;
+    index.reset();  // as for the memo reader: never left on a replaced store
     if (layout.tags.empty()) return {};
     if (!indexStore || indexStore->file().identity() != fileSystem().identityOf(indexPath))
       if (Status s = openOptional(indexPath, indexStore); !s) return s;
@@ -369,6 +373,7 @@ struct Table::Impl {
     for (size_t i = 0; i < layout.fields.size(); ++i) {
       if (layout.fields[i].type != FieldType::Memo) continue;
       if (image.memos[i].block == 0) continue;  // Null or an empty text, as decoded
+      if (!memo) return Status(Code::Damaged, baseName(memoPath) + ": memo file is not readable");
       auto text = memo->read(image.memos[i].block, image.memos[i].length);
       if (!text) return text.status();
       image.values[i] = Value(std::move(*text));
@@ -450,7 +455,8 @@ struct Table::Impl {
   std::optional<RowId> walk(int tag, Walk step) {
     if (tag < 0 || tag >= static_cast<int>(layout.tags.size())) return std::nullopt;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!indexReady && !repairIndex()) return std::nullopt;
+      if ((!indexReady || !index) && !repairIndex()) return std::nullopt;
+      if (!index) return std::nullopt;
       try {
         std::optional<std::string> key = step();
         if (!key) return std::nullopt;

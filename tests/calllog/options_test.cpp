@@ -13,6 +13,7 @@
 #include "dataset/connection.h"
 #include "mainwindowfixture.h"
 #include "uAboutBox.h"
+#include "uquestion.h"
 #include "widgets/dbcheckbox.h"
 #include "widgets/dbedits.h"
 #include "widgets/dblookupcombo.h"
@@ -417,4 +418,61 @@ TEST_F(OptionsTest, FirstOpeningIsCentredOverTheMainWindowLaterOnesKeepThePlace)
     EXPECT_EQ(fmOptions->pos(), QPoint(10, 20));
     fmOptions->btnClose->click();
   });
+}
+
+TEST_F(OptionsTest, AddingCallersWithoutPromptingSupersedesTheDefaultNo) {
+  addCall({1});
+  start();
+  // Whenever the question shows, note the button it focused and answer No.
+  QString questionFocus;
+  int questions = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (!fmquestion->isVisible()) return;
+    ++questions;
+    questionFocus = fmquestion->focusWidget() ? fmquestion->focusWidget()->objectName() : "<none>";
+    fmquestion->btnNo->click();
+  });
+  watcher.start(20);
+
+  struct Case {
+    bool addWithoutPrompting;  // qopt03
+    bool defaultNo;            // qopt10
+    const char* name;
+    int questions;
+    const char* focus;
+  } cases[] = {
+      {false, false, "Ann Asked", 1, "btnYes"},
+      {false, true, "Bea Asked", 1, "btnNo"},
+      {true, true, "Cid Added", 0, ""},
+      {true, false, "Dot Added", 0, ""},
+  };
+  auto setBox = [](velmor::DbCheckBox* box, bool on) {
+    if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    whileOptionsShown([&] {
+      setBox(fmOptions->echkautoadd, c.addWithoutPrompting);
+      setBox(fmOptions->echknoadding, c.defaultNo);
+      fmOptions->btnClose->click();
+    });
+    ASSERT_EQ(storedOption("qopt03"), c.addWithoutPrompting);
+    ASSERT_EQ(storedOption("qopt10"), c.defaultNo);
+    activate();
+    questions = 0;
+    questionFocus.clear();
+    fmmain->eName->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(fmmain->eName, c.name);
+    // On to Regarding; the main window is active again after each question.
+    for (int field = 0; field < 3; ++field) {
+      activate();
+      key(fmmain->focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_EQ(questionFocus, QString(c.focus));
+    EXPECT_EQ(dm->dbname.seek({QString(c.name)}), c.addWithoutPrompting);
+    dm->dbcalls.cancel();
+  }
 }

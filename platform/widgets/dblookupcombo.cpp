@@ -227,6 +227,15 @@ void DbLookupCombo::emitCloseUp() {
 }
 
 void DbLookupCombo::onChosen(int index) {
+  if (freeText_ && !closeUpPending_) {
+    // Not a choice from the list: the box's own match of the text on Enter or on
+    // leaving, which finds an entry in any letter case and would put the entry's
+    // spelling in place of the typed one. The typed text stays, and no list closed.
+    QSignalBlocker block(this);
+    setCurrentIndex(-1);
+    setEditText(textBeforeMatch_);
+    return;
+  }
   if (index >= 0 && !showing_) {
     const QString text = list_->item(index, 0)->text();
     if (link_.isEditing() || link_.beginChange()) {
@@ -252,7 +261,14 @@ void DbLookupCombo::confirmText() {
 
 void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    textBeforeMatch_ = currentText();
     if (!runGuarded([this] { confirmText(); })) return;
+    // The new-text handler sent the focus elsewhere: the Enter has done its work and
+    // must not move the focus on from there.
+    if (movedFocusAway()) {
+      event->accept();
+      return;
+    }
   }
   if (runKeyHandler(keyHandler_, event)) return;
   if (event->key() == Qt::Key_Escape && link_.isModified()) {
@@ -279,6 +295,12 @@ void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
   QComboBox::keyPressEvent(event);
 }
 
+bool DbLookupCombo::movedFocusAway() const {
+  // The window's focus child, which stays set while a dialog over it is active.
+  const QWidget* focused = window()->focusWidget();
+  return focused && focused != this && !isAncestorOf(focused);
+}
+
 void DbLookupCombo::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
   if (!focus_.entering(event)) return;
@@ -289,6 +311,7 @@ void DbLookupCombo::focusInEvent(QFocusEvent* event) {
 }
 
 void DbLookupCombo::focusOutEvent(QFocusEvent* event) {
+  textBeforeMatch_ = currentText();
   QComboBox::focusOutEvent(event);
   if (!focus_.leaving(event)) return;
   if (!runGuarded([this] { confirmText(); })) return;

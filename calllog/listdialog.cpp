@@ -1,4 +1,5 @@
 #include "listdialog.h"
+#include "fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,12 +31,6 @@ constexpr int kRowHeight = 21;
 constexpr int kRowStep = 24;
 constexpr int kLabelWidth = 72;
 
-QFont tahoma() {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(11);
-  return font;
-}
-
 }  // namespace
 
 ListDialog::ListDialog(const char* objectName, const Captions& captions, QSize outerSize,
@@ -44,7 +39,7 @@ ListDialog::ListDialog(const char* objectName, const Captions& captions, QSize o
   setObjectName(QString::fromLatin1(objectName));
   setWindowTitle(captions.window);
   setSizeGripEnabled(false);
-  setFont(tahoma());
+  setFont(tahoma(11));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "uAboutBox.h"
+#include "fonts.h"
 
 #include <QFrame>
 #include <QMouseEvent>
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 247;
-
-QFont tahoma(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* l = new QLabel(text, parent);

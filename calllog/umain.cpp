@@ -1,6 +1,7 @@
 // The main window's construction: the background with the grid and the entry fields,
 // the small buttons, the bottom bar, the tab order and the bindings of the fields.
 #include "umain.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,12 +45,6 @@ constexpr int kRowHeight = 21;
 void substituteWindowsFaces() {
   for (const char* face : {"Tahoma", "MS Sans Serif"})
     QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans Condensed"));
-}
-
-QFont tahoma(int pixels) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixels);
-  return font;
 }
 
 // A label of the layout; `text` may underline the jump-to letter as rich text.

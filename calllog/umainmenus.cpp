@@ -1,6 +1,7 @@
 // The main window's menu bar with the view name and the open-follow-up count behind the
 // Help menu, the jump-to items, the notification-area icon with its menu, and the timer.
 #include <QAction>
+#include "fonts.h"
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,14 +16,6 @@
 #include "widgets/notificationicon.h"
 
 namespace {
-
-QFont tahomaLabel(int pixels, bool bold, bool italic) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
 
 // A widget standing in the menu bar's row after the menus.
 void addToBar(QMenuBar* bar, QWidget* widget) {
@@ -192,15 +185,15 @@ void Tfmmain::createMenuBarLabels() {
   addToBar(TBToolbar1, separator);
   lbldisplaying = new QLabel;
   lbldisplaying->setObjectName("lbldisplaying");
-  lbldisplaying->setFont(tahomaLabel(13, true, true));
+  lbldisplaying->setFont(tahoma(13, true, true));
   lbldisplaying->setStyleSheet("color: red;");
   addToBar(TBToolbar1, lbldisplaying);
   auto* spacer = new QLabel("      ");
-  spacer->setFont(tahomaLabel(13, false, false));
+  spacer->setFont(tahoma(13, false, false));
   addToBar(TBToolbar1, spacer);
   lblnofollowups = new QLabel;
   lblnofollowups->setObjectName("lblnofollowups");
-  lblnofollowups->setFont(tahomaLabel(13, false, false));
+  lblnofollowups->setFont(tahoma(13, false, false));
   lblnofollowups->setStyleSheet("color: teal;");
   addToBar(TBToolbar1, lblnofollowups);
 }

@@ -1,4 +1,6 @@
 #include "uoptions.h"
+#include "dialogkeys.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QFont>
@@ -35,13 +37,6 @@ constexpr int kOptionTop = 28;
 constexpr int kOptionPitch = 19;
 constexpr int kMaskTop = 172;
 constexpr int kMaskPitch = 21;
-
-QFont tahoma(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* l = new QLabel(text, parent);
@@ -286,15 +281,6 @@ void TfmOptions::showEvent(QShowEvent* event) {
 // Enter presses the focused button and does nothing elsewhere (the check boxes and the
 // country list have no Enter handling); Escape does nothing: there is no cancel button.
 void TfmOptions::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
-    event->accept();
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
+  if (handleDialogEnterAndEscape(this, event)) return;
   QDialog::keyPressEvent(event);
 }

@@ -1,4 +1,6 @@
 #include "uquestion.h"
+#include "dialogkeys.h"
+#include "fonts.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -54,9 +56,7 @@ Tfmquestion::Tfmquestion(QWidget* parent) : QDialog(parent) {
   EllipsLabel1->setWordWrap(true);
   EllipsLabel1->setTextFormat(Qt::PlainText);
   EllipsLabel1->setAttribute(Qt::WA_TranslucentBackground);
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(13);
-  EllipsLabel1->setFont(font);
+  EllipsLabel1->setFont(tahoma(13));
   EllipsLabel1->setStyleSheet("color: silver; background: transparent;");
 
   btnYes = answerButton(Shader1, "btnYes", "Yes", QStyle::SP_DialogYesButton, QRect(10, 63, 75, 25));
@@ -106,15 +106,6 @@ void Tfmquestion::showEvent(QShowEvent* event) {
 // Enter presses the focused button, as Space does; Escape does nothing, since there is
 // no cancel button.
 void Tfmquestion::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
-    event->accept();
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
+  if (handleDialogEnterAndEscape(this, event)) return;
   QDialog::keyPressEvent(event);
 }

@@ -37,7 +37,10 @@ HelpWindow* showContents(QWidget* parent, const QString& helpFile, bool routeToH
   QPointer<HelpWindow>& window = openWindows()[path];
   if (!window) {
     if (!QFileInfo(path).isFile()) {
-      Messages::error(parent, QString::fromUtf8(kMissingFileText).arg(path),
+      // Named as the program gave it: a fixed name such as "C:\x\y.hlp" is no path
+      // here, and the folder it would be taken relative to means nothing to the user.
+      const QString named = QFileInfo(helpFile).isAbsolute() ? path : helpFile;
+      Messages::error(parent, QString::fromUtf8(kMissingFileText).arg(named),
                       QString::fromUtf8(kMessageCaption));
       return nullptr;
     }

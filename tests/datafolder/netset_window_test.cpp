@@ -274,8 +274,9 @@ TEST_F(NetsetWindowTest, HelpItemAsksTheHelpServiceForTheFixedHelpFile) {
   open();
   window->Help1->trigger();
   ASSERT_EQ(Messages::shown().size(), 1u);
-  EXPECT_TRUE(Messages::shown()[0].text.contains("netsethelp.hlp"))
-      << Messages::shown()[0].text.toStdString();
+  // The fixed Windows name is no path here: the message names it as given.
+  EXPECT_EQ(Messages::shown()[0].text,
+            "Cannot find the help file \"C:\\velmornetset\\netsethelp.hlp\".");
 }
 #endif
 

@@ -116,7 +116,7 @@ Tfmnames::Tfmnames(QWidget* parent)
     phone->setKeyHandler([this](QKeyEvent& key) { return eNameKeyPress(key); });
   bindShow(this, &Tfmnames::FormShow);
 
-  specificationsFile =
+  setupsFile =
       QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath("callerspecs.ini");
 }
 
@@ -190,7 +190,7 @@ velmor::exchange::ImportSettings Tfmnames::importSettings() const {
   s.text.keepBlanks = true;
   s.formats = callerFileFormats();
   s.xmlTags = {"RECORDS", "RECORD", "ROW"};
-  s.specificationsFile = specificationsFile;
+  s.setupsFile = setupsFile;
   s.statusCaption = "Importing...";
   return s;
 }
@@ -208,7 +208,7 @@ velmor::exchange::ExportSettings Tfmnames::exportSettings() const {
   s.text.charset = velmor::exchange::Charset::Ansi;
   s.formats = callerFileFormats();
   s.xmlTags = {"RECORDS", "RECORD", "ROW"};
-  s.specificationsFile = specificationsFile;
+  s.setupsFile = setupsFile;
   s.title = "Callers";
   s.ldifNameColumn = 0;  // FName
   return s;

@@ -45,11 +45,11 @@ class Tfmnames : public ListDialog {
   // name, otherwise "Company:" and "Company". The main window's set-up calls it.
   void setCompanyHeading(bool names);
 
-  // The settings the window gives its wizards; the named specifications are kept in
-  // `specificationsFile`.
+  // The settings the window gives its wizards; the named setups are kept in
+  // `setupsFile`.
   velmor::exchange::ImportSettings importSettings() const;
   velmor::exchange::ExportSettings exportSettings() const;
-  QString specificationsFile;
+  QString setupsFile;
 
   void btnCloseClick();
   void DBAdvNavigator1BtnInsert();

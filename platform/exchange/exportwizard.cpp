@@ -64,11 +64,11 @@ CheckedPage* ExportWizard::makeFilePage() {
   guardedConnect(formatBox, &QComboBox::currentIndexChanged, this,
                  [](ExportWizard* w, int) { w->fileEdit->setEnabled(w->format() != Format::Clipboard); });
   layout->addStretch();
-  layout->addWidget(new QLabel("Export specifications:", page));
-  specifications = new SpecificationsPanel(
-      Specifications(settings_.specificationsFile, "Export"), [this] { return specification(); },
-      [this](const QVariantMap& spec) { applySpecification(spec); }, page);
-  layout->addWidget(specifications);
+  layout->addWidget(new QLabel("Export setups:", page));
+  setups = new SetupsPanel(
+      Setups(settings_.setupsFile, "Export"), [this] { return setup(); },
+      [this](const QVariantMap& spec) { applySetup(spec); }, page);
+  layout->addWidget(setups);
   page->next = [this] { return format() == Format::Text || format() == Format::Clipboard ? TextPage : RunPage; };
   page->check = [this] {
     if (format() != Format::Clipboard && fileEdit->text().trimmed().isEmpty()) {
@@ -153,14 +153,14 @@ void ExportWizard::writeFile(const Sheet& sheet) {
   }
 }
 
-QVariantMap ExportWizard::specification() const {
+QVariantMap ExportWizard::setup() const {
   QVariantMap spec = textOptions->toMap();
   spec["format"] = formatBox->currentIndex();
   spec["file"] = fileEdit->text();
   return spec;
 }
 
-void ExportWizard::applySpecification(const QVariantMap& spec) {
+void ExportWizard::applySetup(const QVariantMap& spec) {
   textOptions->fromMap(spec);
   if (spec.contains("format")) formatBox->setCurrentIndex(spec["format"].toInt());
   if (spec.contains("file")) fileEdit->setText(spec["file"].toString());

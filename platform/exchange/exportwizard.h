@@ -1,7 +1,7 @@
 #pragma once
 // The export wizard: writes every record of one table component, every field a column,
 // to a file in one of several formats or to the clipboard. Pages: the format and target
-// file (with the named specifications), the text options (text formats only), and the
+// file (with the named setups), the text options (text formats only), and the
 // run. An existing file is replaced without a question.
 #include <QWizard>
 
@@ -16,7 +16,7 @@ class QLineEdit;
 namespace velmor::exchange {
 
 class CheckedPage;
-class SpecificationsPanel;
+class SetupsPanel;
 class TextOptionsPanel;
 
 struct ExportSettings {
@@ -25,7 +25,7 @@ struct ExportSettings {
   TextOptions text;
   DataFormats formats;
   XmlTags xmlTags;
-  QString specificationsFile;
+  QString setupsFile;
   QString title;          // the HTML page's title and the worksheet's name
   int ldifNameColumn = 0; // the column whose value names each LDIF entry
   QString statusCaption = "Exporting...";
@@ -44,13 +44,13 @@ class ExportWizard : public QWizard {
   // Writes the records; a failure gets a message box and false.
   bool runExport();
 
-  QVariantMap specification() const;
-  void applySpecification(const QVariantMap& spec);
+  QVariantMap setup() const;
+  void applySetup(const QVariantMap& spec);
 
   QComboBox* formatBox;
   QLineEdit* fileEdit;
   TextOptionsPanel* textOptions;
-  SpecificationsPanel* specifications;
+  SetupsPanel* setups;
   QLabel* status;
   QLabel* outcome;
 

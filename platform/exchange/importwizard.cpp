@@ -56,11 +56,11 @@ CheckedPage* ImportWizard::makeFilePage() {
     if (!file.isEmpty()) w->fileEdit->setText(file);
   });
   layout->addStretch();
-  layout->addWidget(new QLabel("Import specifications:", page));
-  specifications = new SpecificationsPanel(
-      Specifications(settings_.specificationsFile, "Import"), [this] { return specification(); },
-      [this](const QVariantMap& spec) { applySpecification(spec); }, page);
-  layout->addWidget(specifications);
+  layout->addWidget(new QLabel("Import setups:", page));
+  setups = new SetupsPanel(
+      Setups(settings_.setupsFile, "Import"), [this] { return setup(); },
+      [this](const QVariantMap& spec) { applySetup(spec); }, page);
+  layout->addWidget(setups);
   page->next = [this] { return format() == Format::Text ? TextPage : MappingPage; };
   page->check = [this] { return format() == Format::Xml ? readSource() : true; };
   return page;
@@ -193,7 +193,7 @@ QStringList ImportWizard::savedMapping() const {
   return byRow;
 }
 
-QVariantMap ImportWizard::specification() const {
+QVariantMap ImportWizard::setup() const {
   QVariantMap spec = textOptions->toMap();
   spec["format"] = formatBox->currentIndex();
   spec["file"] = fileEdit->text();
@@ -201,7 +201,7 @@ QVariantMap ImportWizard::specification() const {
   return spec;
 }
 
-void ImportWizard::applySpecification(const QVariantMap& spec) {
+void ImportWizard::applySetup(const QVariantMap& spec) {
   textOptions->fromMap(spec);
   if (spec.contains("format")) formatBox->setCurrentIndex(spec["format"].toInt());
   if (spec.contains("file")) fileEdit->setText(spec["file"].toString());

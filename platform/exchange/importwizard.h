@@ -1,6 +1,6 @@
 #pragma once
 // The import wizard: appends records from a delimited text or XML file to one table
-// component. Pages: the format and source file (with the named specifications), the
+// component. Pages: the format and source file (with the named setups), the
 // text options (text files only), the columns that fill each field, and the run.
 #include <QWizard>
 #include <vector>
@@ -18,7 +18,7 @@ class QTableWidget;
 namespace velmor::exchange {
 
 class CheckedPage;
-class SpecificationsPanel;
+class SetupsPanel;
 class TextOptionsPanel;
 
 struct ImportSettings {
@@ -27,7 +27,7 @@ struct ImportSettings {
   TextOptions text;
   DataFormats formats;
   XmlTags xmlTags;
-  QString specificationsFile;  // the ini file of the named specifications
+  QString setupsFile;  // the ini file of the named setups
   QString statusCaption = "Importing...";
 };
 
@@ -50,14 +50,14 @@ class ImportWizard : public QWizard {
   // Appends the records; says how it ended in a message box.
   ImportResult runImport();
 
-  QVariantMap specification() const;
-  void applySpecification(const QVariantMap& spec);
+  QVariantMap setup() const;
+  void applySetup(const QVariantMap& spec);
 
   Format format() const;
   QComboBox* formatBox;
   QLineEdit* fileEdit;
   TextOptionsPanel* textOptions;
-  SpecificationsPanel* specifications;
+  SetupsPanel* setups;
   QTableWidget* columns;  // one row per field: its name, and the source column chosen
   QLabel* status;
   QProgressBar* progress;
@@ -72,7 +72,7 @@ class ImportWizard : public QWizard {
 
   ImportSettings settings_;
   SourceRecords source_;
-  QStringList pendingMapping_;  // a loaded specification's columns, by field
+  QStringList pendingMapping_;  // a loaded setup's columns, by field
 };
 
 }  // namespace velmor::exchange

@@ -93,7 +93,7 @@ void TextOptionsPanel::fromMap(const QVariantMap& map) {
   if (map.contains("titleLine")) titleLine->setChecked(map["titleLine"].toBool());
 }
 
-SpecificationsPanel::SpecificationsPanel(Specifications store, std::function<QVariantMap()> current,
+SetupsPanel::SetupsPanel(Setups store, std::function<QVariantMap()> current,
                                          std::function<void(const QVariantMap&)> apply, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), current_(std::move(current)), apply_(std::move(apply)) {
   auto* row = new QHBoxLayout(this);
@@ -108,15 +108,15 @@ SpecificationsPanel::SpecificationsPanel(Specifications store, std::function<QVa
   row->addWidget(save);
   row->addWidget(load);
   row->addWidget(remove);
-  guardedConnect(save, &QPushButton::clicked, this, [](SpecificationsPanel* p, bool) { p->saveAs(p->list->currentText()); });
-  guardedConnect(load, &QPushButton::clicked, this, [](SpecificationsPanel* p, bool) { p->loadNamed(p->list->currentText()); });
-  guardedConnect(remove, &QPushButton::clicked, this, [](SpecificationsPanel* p, bool) { p->deleteNamed(p->list->currentText()); });
+  guardedConnect(save, &QPushButton::clicked, this, [](SetupsPanel* p, bool) { p->saveAs(p->list->currentText()); });
+  guardedConnect(load, &QPushButton::clicked, this, [](SetupsPanel* p, bool) { p->loadNamed(p->list->currentText()); });
+  guardedConnect(remove, &QPushButton::clicked, this, [](SetupsPanel* p, bool) { p->deleteNamed(p->list->currentText()); });
   refill();
 }
 
-void SpecificationsPanel::saveAs(const QString& name) {
+void SetupsPanel::saveAs(const QString& name) {
   if (name.trimmed().isEmpty()) {
-    Messages::error(this, "Type a name for the specification first.");
+    Messages::error(this, "Type a name for the setup first.");
     return;
   }
   store_.save(name.trimmed(), current_());
@@ -124,24 +124,24 @@ void SpecificationsPanel::saveAs(const QString& name) {
   list->setCurrentText(name.trimmed());
 }
 
-void SpecificationsPanel::loadNamed(const QString& name) {
+void SetupsPanel::loadNamed(const QString& name) {
   if (!store_.names().contains(name)) {
-    Messages::error(this, QStringLiteral("There is no specification named \"%1\".").arg(name));
+    Messages::error(this, QStringLiteral("There is no setup named \"%1\".").arg(name));
     return;
   }
   apply_(store_.load(name));
 }
 
-void SpecificationsPanel::deleteNamed(const QString& name) {
+void SetupsPanel::deleteNamed(const QString& name) {
   if (!store_.names().contains(name)) {
-    Messages::error(this, QStringLiteral("There is no specification named \"%1\".").arg(name));
+    Messages::error(this, QStringLiteral("There is no setup named \"%1\".").arg(name));
     return;
   }
   store_.remove(name);
   refill();
 }
 
-void SpecificationsPanel::refill() {
+void SetupsPanel::refill() {
   const QString typed = list->currentText();
   list->clear();
   list->addItems(store_.names());

@@ -1,12 +1,12 @@
 #pragma once
 // Pieces that the import and the export wizard share: the text options controls, the
-// named specifications controls and a wizard page that checks itself before Next.
+// named setups controls and a wizard page that checks itself before Next.
 #include <QWidget>
 #include <QWizardPage>
 #include <functional>
 
 #include "exchange/delimitedtext.h"
-#include "exchange/specifications.h"
+#include "exchange/setups.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,10 +38,10 @@ class TextOptionsPanel : public QWidget {
 };
 
 // A list of the saved names, a name field, and Save, Load and Delete.
-class SpecificationsPanel : public QWidget {
+class SetupsPanel : public QWidget {
   Q_OBJECT
  public:
-  SpecificationsPanel(Specifications store, std::function<QVariantMap()> current,
+  SetupsPanel(Setups store, std::function<QVariantMap()> current,
                       std::function<void(const QVariantMap&)> apply, QWidget* parent = nullptr);
   void saveAs(const QString& name);
   void loadNamed(const QString& name);
@@ -52,7 +52,7 @@ class SpecificationsPanel : public QWidget {
 
  private:
   void refill();
-  Specifications store_;
+  Setups store_;
   std::function<QVariantMap()> current_;
   std::function<void(const QVariantMap&)> apply_;
 };

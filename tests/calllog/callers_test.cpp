@@ -201,13 +201,13 @@ class CallersTest : public MainWindowTest {
     return fmnames->cxGrid1->gridModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
 
-  // An import wizard on the window's settings, its specifications in the test folder.
+  // An import wizard on the window's settings, its setups in the test folder.
   std::unique_ptr<ImportWizard> importWizard() {
-    fmnames->specificationsFile = file("specs.ini");
+    fmnames->setupsFile = file("specs.ini");
     return std::make_unique<ImportWizard>(fmnames->importSettings(), fmnames);
   }
   std::unique_ptr<ExportWizard> exportWizard() {
-    fmnames->specificationsFile = file("specs.ini");
+    fmnames->setupsFile = file("specs.ini");
     return std::make_unique<ExportWizard>(fmnames->exportSettings(), fmnames);
   }
   velmor::exchange::ImportResult importFile(ImportWizard& w, const QString& path, int format = 0) {
@@ -473,7 +473,7 @@ with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
     }
     w->accept();
   });
-  fmnames->specificationsFile = file("specs.ini");
+  fmnames->setupsFile = file("specs.ini");
   fmnames->ImportNames1->trigger();
   EXPECT_EQ(pages, QStringList({"Text options", "Fields and source columns", "Import"}));
   EXPECT_EQ(storedNames(), QStringList({"Caller 1", "Caller 2", "Caller 3", "Caller 4"}));
@@ -543,29 +543,29 @@ TEST_F(CallersTest, SourcesThatCannotBeReadGetAMessageAndImportNothing) {
   EXPECT_EQ(storedNames(), QStringList({"Ann"}));
 }
 
-TEST_F(CallersTest, NamedImportSpecificationsAreSavedLoadedAndDeleted) {
+TEST_F(CallersTest, NamedImportSetupsAreSavedLoadedAndDeleted) {
   start();
   {
     auto w = importWizard();
     w->formatBox->setCurrentIndex(1);
     w->fileEdit->setText("other.xml");
     w->textOptions->separator->setCurrentIndex(2);  // Semicolon
-    w->specifications->saveAs("Weekly");
+    w->setups->saveAs("Weekly");
     w->fileEdit->setText("third.txt");
-    w->specifications->saveAs("Daily");
+    w->setups->saveAs("Daily");
   }
   auto w = importWizard();  // a new wizard sees what the first one saved
-  EXPECT_EQ(w->specifications->names(), QStringList({"Daily", "Weekly"}));
-  w->specifications->loadNamed("Weekly");
+  EXPECT_EQ(w->setups->names(), QStringList({"Daily", "Weekly"}));
+  w->setups->loadNamed("Weekly");
   EXPECT_EQ(w->formatBox->currentIndex(), 1);
   EXPECT_EQ(w->fileEdit->text(), "other.xml");
   EXPECT_EQ(w->textOptions->options().separator, QChar(';'));
-  w->specifications->deleteNamed("Weekly");
-  EXPECT_EQ(w->specifications->names(), QStringList({"Daily"}));
-  w->specifications->loadNamed("Weekly");
-  EXPECT_EQ(Messages::shownTexts().value(0), "There is no specification named \"Weekly\".");
-  // Export specifications are kept apart from the import ones.
-  EXPECT_TRUE(exportWizard()->specifications->names().isEmpty());
+  w->setups->deleteNamed("Weekly");
+  EXPECT_EQ(w->setups->names(), QStringList({"Daily"}));
+  w->setups->loadNamed("Weekly");
+  EXPECT_EQ(Messages::shownTexts().value(0), "There is no setup named \"Weekly\".");
+  // Export setups are kept apart from the import ones.
+  EXPECT_TRUE(exportWizard()->setups->names().isEmpty());
 }
 
 // ---------------------------------------------------------------- export
@@ -724,7 +724,7 @@ TEST_F(CallersExportTest, TheMenuItemRunsTheWizardModallyOverAllCallers) {
     w->next();  // the run
     w->accept();
   });
-  fmnames->specificationsFile = file("specs.ini");
+  fmnames->setupsFile = file("specs.ini");
   fmnames->ExportCallers1->trigger();
   EXPECT_EQ(readBack("text", file("menu.txt")), expectedRows());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Named specifications of a wizard: its chosen settings kept under a name in an ini
+// Named setups of a wizard: its chosen settings kept under a name in an ini
 // file, to be loaded again, replaced or deleted.
 #include <QString>
 #include <QStringList>
@@ -7,10 +7,10 @@
 
 namespace velmor::exchange {
 
-class Specifications {
+class Setups {
  public:
-  // `file` is the ini file; `kind` keeps the import and export specifications apart.
-  Specifications(QString file, QString kind);
+  // `file` is the ini file; `kind` keeps the import and export setups apart.
+  Setups(QString file, QString kind);
 
   QStringList names() const;
   void save(const QString& name, const QVariantMap& settings);  // replaces one of that name

@@ -1,4 +1,4 @@
-#include "exchange/specifications.h"
+#include "exchange/setups.h"
 
 #include <QSettings>
 #include <QUrl>
@@ -22,9 +22,9 @@ void checkWritten(QSettings& settings) {
 
 }  // namespace
 
-Specifications::Specifications(QString file, QString kind) : file_(std::move(file)), kind_(std::move(kind)) {}
+Setups::Setups(QString file, QString kind) : file_(std::move(file)), kind_(std::move(kind)) {}
 
-QStringList Specifications::names() const {
+QStringList Setups::names() const {
   QSettings settings(file_, QSettings::IniFormat);
   settings.beginGroup(kind_);
   QStringList names;
@@ -33,7 +33,7 @@ QStringList Specifications::names() const {
   return names;
 }
 
-void Specifications::save(const QString& name, const QVariantMap& values) {
+void Setups::save(const QString& name, const QVariantMap& values) {
   QSettings settings(file_, QSettings::IniFormat);
   settings.remove(groupOf(kind_, name));
   settings.beginGroup(groupOf(kind_, name));
@@ -42,7 +42,7 @@ void Specifications::save(const QString& name, const QVariantMap& values) {
   checkWritten(settings);
 }
 
-QVariantMap Specifications::load(const QString& name) const {
+QVariantMap Setups::load(const QString& name) const {
   QSettings settings(file_, QSettings::IniFormat);
   settings.beginGroup(groupOf(kind_, name));
   QVariantMap values;
@@ -50,7 +50,7 @@ QVariantMap Specifications::load(const QString& name) const {
   return values;
 }
 
-void Specifications::remove(const QString& name) {
+void Setups::remove(const QString& name) {
   QSettings settings(file_, QSettings::IniFormat);
   settings.remove(groupOf(kind_, name));
   checkWritten(settings);

@@ -88,6 +88,7 @@ void ListDialog::createMenus(const Captions& captions) {
   QStyle* s = style();
 
   QMenu* file = AdvMainMenu1->addMenu("File");
+  file->setSeparatorsCollapsible(false);  // the menu opens with its separator line
   file->addSeparator();
   Close1 = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Close");
   Close1->setObjectName("Close1");

@@ -52,7 +52,10 @@ int areaCodeLength(const QString& country) {
 // code of the row it then stands on decides, compared exactly.
 QString areaOfCurrentCall() {
   auto& calls = dm->dbcalls;
-  if (!calls.isActive()) return {};  // the window before the tables open, or after they close
+  // The phone field changes as soon as the calls table opens, which the upgrade's test
+  // open does before the mask and area tables are open: no area is known until all
+  // three are (nor after they close).
+  if (!calls.isActive() || !dm->dbmask.isActive() || !dm->dbareac.isActive()) return {};
   const QString phone = calls.fieldByName("DPhone1").asString();
   dm->dbmask.first();
   const QString code = phone.left(areaCodeLength(dm->dbmask.fieldByName("Country").asString()));

@@ -6,6 +6,7 @@
 #include "udm.h"
 #include "umain.h"
 #include "widgets/dbcheckbox.h"
+#include "widgets/dbgrid.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ void Tfmmain::btnshowcallfollowupsClick() {
   btnShowOpenCalls->show();
 }
 
+// The button hides itself: the focus goes to the grid first, or Qt would pass it on
+// along the tab order into Company with its text selected.
 void Tfmmain::btnShowOpenCallsClick() {
   DisplayOpenCalls1Click();
+  grdcalls->setFocus(Qt::OtherFocusReason);
   btnShowOpenCalls->hide();
 }

@@ -106,6 +106,7 @@ void TfmOptions::createMenuBar() {
   TBToolbar1->setFixedHeight(23);
 
   QMenu* file = TBToolbar1->addMenu("File");
+  file->setSeparatorsCollapsible(false);  // the menu opens with its separator line
   file->addSeparator();
   Close1 = menuItem(this, file, "Close1", "Close", &TfmOptions::Close1Click);
 

@@ -2,11 +2,15 @@
 // and Delete from the menu keys inside a field, the empty-list error, the first row on
 // show, Enter moving on, and the Help and About items. Each case runs on every dialog.
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include "listdialogfixture.h"
 #include "uAboutBox.h"
+#include "unames.h"
+#include "uoptions.h"
 #include "uareac.h"
 #include "uregards.h"
 #include "uresp.h"
@@ -275,4 +279,26 @@ TEST_F(ListDialogTest, AboutBoxFromAModalDialogTakesInputBesideIt) {
   fmmain->asks1->trigger();
   EXPECT_TRUE(dialogStayedOpen);
   EXPECT_EQ(counter.presses, 1);
+}
+
+// Every File menu that holds a separator and then "Close" draws the separator: a menu
+// drops a leading one unless told to keep it.
+TEST_F(ListDialogTest, FileMenusShowTheirSeparatorBeforeClose) {
+  start();
+  const std::pair<const char*, QMenuBar*> bars[] = {
+      {"regards", fmregards->AdvMainMenu1}, {"responses", fmresp->AdvMainMenu1},
+      {"tasks", fmtasks->AdvMainMenu1},     {"statuscodes", fmstats->AdvMainMenu1},
+      {"users", fmusers->AdvMainMenu1},     {"areacodes", fmareac->AdvMainMenu1},
+      {"callers", fmnames->AdvMainMenu1},   {"options", fmOptions->TBToolbar1},
+  };
+  for (const auto& [name, bar] : bars) {
+    SCOPED_TRACE(name);
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->actions().size(), 2);
+    QAction* separator = file->actions().front();
+    ASSERT_TRUE(separator->isSeparator());
+    EXPECT_GT(file->actionGeometry(separator).height(), 0);
+    EXPECT_EQ(file->actions().back()->text(), "Close");
+  }
 }

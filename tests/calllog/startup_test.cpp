@@ -34,6 +34,23 @@ bool hasExactField(const std::string& path, const std::string& name) {
 
 const QString kConversion = "Performing Conversion From Previous Version - Click OK to continue.";
 
+// One open call with a phone number, in whatever layout the table has now.
+void appendCallWithPhone(const std::string& path) {
+  auto t = table::Table::open(path);
+  ASSERT_TRUE(t.isOk()) << t.status().message();
+  table::Record row;
+  for (const auto& f : (*t)->fields()) {
+    const QString name = QString::fromStdString(f.name).toLower();
+    if (name == "dphone1")
+      row.push_back(table::Value("5551234567"));
+    else if (name == "dstatus")
+      row.push_back(table::Value("Open"));
+    else
+      row.push_back(table::Value());
+  }
+  ASSERT_TRUE((*t)->append(row).isOk());
+}
+
 }  // namespace
 
 class StartupTest : public CallLogTest {
@@ -73,12 +90,14 @@ TEST_F(StartupTest, OlderVersionsAreUpgradedOnce) {
     const char* name;
     DataVersion version;
     bool calls100HasFollowUpDate;
+    bool callsHoldARow;  // the test open of the calls table then shows a phone number
     QStringList messages;
   } cases[] = {
-      {"1.25", DataVersion::V125, false, {}},
-      {"1.50", DataVersion::V150, false, {}},
-      {"1.00 without DFDate", DataVersion::V100, false, {kConversion}},
-      {"1.00 with DFDate", DataVersion::V100, true, {}},
+      {"1.25", DataVersion::V125, false, true, {}},
+      {"1.50", DataVersion::V150, false, false, {}},
+      {"1.00 without DFDate", DataVersion::V100, false, true, {kConversion}},
+      {"1.00 with DFDate", DataVersion::V100, true, false, {}},
+      {"1.00 with DFDate and a call", DataVersion::V100, true, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,8 +105,10 @@ TEST_F(StartupTest, OlderVersionsAreUpgradedOnce) {
     SetUp();
     QDir(folder_).removeRecursively();
     makeFolder(c.version);
-    if (c.calls100HasFollowUpDate)
+    if (c.calls100HasFollowUpDate) {
       ASSERT_TRUE(table::restructure(tablePath("calls.adt"), "DFDate,date,4,", "", "").isOk());
+    }
+    if (c.callsHoldARow) appendCallWithPhone(tablePath("calls.adt"));
     EXPECT_FALSE(fieldChangesRan());
     createProgram();
     EXPECT_EQ(showMainWindow(), c.messages);

@@ -164,3 +164,16 @@ TEST_F(ViewsTest, RestoreFromTheIconReturnsToTheOpenCalls) {
   EXPECT_EQ(viewNumbers(), (std::vector<int>{1, 3, 5}));
   EXPECT_EQ(gridRows(), 3);
 }
+
+// The way back hides itself under the pointer: the focus then goes to the grid, not on
+// along the tab order into a field whose text one keystroke would replace.
+TEST_F(ViewsTest, ShowOpenCallsLeavesTheFocusInTheGrid) {
+  addCalls({{1, "C", "Open", true, "Ann Lee"}, {1, "F", "Open"}});
+  start();
+  fmmain->btnShowCallsFollowups->click();
+  ASSERT_TRUE(fmmain->btnShowOpenCalls->isVisible());
+  QTest::mouseClick(fmmain->btnShowOpenCalls, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(fmmain->btnShowOpenCalls->isVisible());
+  EXPECT_EQ(focusName(), "grdcalls");
+}

@@ -8,9 +8,12 @@
 // Usage: mainwindow_bench [--calls N] [--keep DIR]
 //   --calls N   rows in calls.adt (default 100000): calls and their follow-ups
 //   --keep DIR  lay the folder out in DIR and leave it there (for looking at the window)
-// Prints "op=NAME window_ms=X engine_ms=Y ratio=R" per operation, then the peak memory.
+//   --folder DIR  use the folder a --keep run left in DIR instead of laying one out
+// Prints "op=NAME window_ms=X engine_ms=Y ratio=R" per operation, then the peak memory of
+// the window's process (the folder is laid out and the engine walks run in children).
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -113,8 +116,32 @@ double timedMs(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e6;
 }
 
+// Runs `work` in a child process and returns the figure it hands back, so that what the
+// work allocates never counts in this process's peak memory (which is the window's).
+double inChild(const std::function<double()>& work) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) fail("pipe failed");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork failed");
+  if (pid == 0) {
+    close(pipeFds[0]);
+    const double figure = work();
+    if (write(pipeFds[1], &figure, sizeof figure) != sizeof figure) _exit(2);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  double figure = 0;
+  const bool got = read(pipeFds[0], &figure, sizeof figure) == sizeof figure;
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the child process failed");
+  return figure;
+}
+
 // The engine's own walk of a filter over calls.adt in the calls cursor's index order.
-double engineWalk(const std::string& folder, const std::string& expression) {
+double engineWalkHere(const std::string& folder, const std::string& expression) {
   auto opened = table::Table::open(folder + "/calls.adt");
   if (!opened) fail(opened.status().message());
   table::Table& calls = **opened;
@@ -129,6 +156,10 @@ double engineWalk(const std::string& folder, const std::string& expression) {
   });
 }
 
+double engineWalk(const std::string& folder, const std::string& expression) {
+  return inChild([&] { return engineWalkHere(folder, expression); });
+}
+
 void report(const char* op, double windowMs, double engineMs) {
   std::printf("op=%s window_ms=%.2f engine_ms=%.2f ratio=%.2f\n", op, windowMs, engineMs,
               engineMs > 0 ? windowMs / engineMs : 0.0);
@@ -139,23 +170,27 @@ void report(const char* op, double windowMs, double engineMs) {
 
 int main(int argc, char* argv[]) {
   int rows = 100000;
-  std::string keep;
+  std::string keep, existing;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--calls") && i + 1 < argc) rows = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = argv[++i];
+    else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) existing = argv[++i];
     else fail(std::string("unknown argument ") + argv[i]);
   }
   if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorrin");
   QTemporaryDir work;
-  const std::string folder = keep.empty() ? work.path().toStdString() + "/data" : keep;
+  const std::string folder = !existing.empty() ? existing : keep.empty() ? work.path().toStdString() + "/data" : keep;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
   Messages::setScripted(true);
 
-  gSyncs = false;
-  makeFolder(folder, rows);
-  gSyncs = true;
+  if (existing.empty())
+    inChild([&] {
+      gSyncs = false;
+      makeFolder(folder, rows);
+      return 0.0;
+    });
   std::printf("calls=%d folder=%s\n", rows, folder.c_str());
   if (!keep.empty()) return 0;
 
@@ -193,6 +228,7 @@ int main(int argc, char* argv[]) {
     fail("a message box came up: " + Messages::shownTexts().join(" | ").toStdString());
 
   destroyApplicationObjects();
+  // The loading and the engine's walks ran in child processes: this is the window's own.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_memory_kb=%ld\n", usage.ru_maxrss);

@@ -17,7 +17,9 @@
 // A cursor switches to the members when a count asks for them, or when walking row by
 // row has skipped many rows outside the filter since the last change.
 #include <algorithm>
+#include <numeric>
 
+#include "keys.h"
 #include "table.h"
 
 namespace velmor::table {
@@ -49,8 +51,8 @@ char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 
 // The order of one key field as the index files hold it (keys.cpp): character fields
 // cut to their width, folded to upper case (ASCII letters) and padded with blanks,
-// compared byte by byte; numbers, dates and times by value; false before true. The
-// members of a filter are sorted by it, so it must stay the index's order exactly.
+// compared byte by byte; numbers, dates and times by value; false before true. It
+// tells whether a row lies in an index range, so it must stay the index's order exactly.
 int compareKeyValue(const FieldDef& field, const Value& a, const Value& b) {
   switch (field.type) {
     case FieldType::Character: {
@@ -76,10 +78,62 @@ int compareKeyValue(const FieldDef& field, const Value& a, const Value& b) {
   return 0;
 }
 
-// A member of the filter with its key in the active index.
-struct Member {
-  std::vector<Value> key;
-  RowId row;
+// The members of a filter, compactly: each one's key in the active index as the index
+// file holds it (ending in the slot number, so it sorts with memcmp exactly as the index
+// does and equal values follow their slot order), all in one buffer, and its row.
+class MemberList {
+ public:
+  void clear() {
+    keys_.clear();
+    ends_.clear();
+    rows_.clear();
+    keys_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    rows_.shrink_to_fit();
+  }
+  void add(std::string_view key, RowId row) {
+    keys_.append(key);
+    ends_.push_back(static_cast<uint32_t>(keys_.size()));
+    rows_.push_back(row);
+  }
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  RowId row(size_t i) const { return rows_[i]; }
+  std::string_view key(size_t i) const {
+    const size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(keys_).substr(start, ends_[i] - start);
+  }
+
+  void sort() {
+    std::vector<uint32_t> order(size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    MemberList sorted;
+    sorted.keys_.reserve(keys_.size());
+    sorted.ends_.reserve(size());
+    sorted.rows_.reserve(size());
+    for (uint32_t i : order) sorted.add(key(i), rows_[i]);
+    *this = std::move(sorted);
+  }
+
+  // The first member after `k` (forward) or the last one before it; kNoPosition when
+  // there is none. A member equal to `k` does not count.
+  size_t beside(std::string_view k, Direction dir) const {
+    size_t lo = 0, hi = size();
+    const bool forward = dir == Direction::Forward;
+    while (lo < hi) {  // the first member that is > k (forward) or >= k (backward)
+      const size_t mid = lo + (hi - lo) / 2;
+      if (forward ? !(k < key(mid)) : key(mid) < k) lo = mid + 1;
+      else hi = mid;
+    }
+    if (forward) return lo < size() ? lo : kNoPosition;
+    return lo == 0 ? kNoPosition : lo - 1;
+  }
+
+ private:
+  std::string keys_;
+  std::vector<uint32_t> ends_;
+  std::vector<RowId> rows_;
 };
 
 }  // namespace
@@ -105,7 +159,7 @@ struct Cursor::Impl {
 
   bool membersKnown = false;
   std::vector<bool> isMemberRow;   // by slot
-  std::vector<Member> members;     // sorted in the active order once `membersSorted`
+  MemberList members;              // sorted in the active order once `membersSorted`
   bool membersSorted = false;
   size_t memberPos = kNoPosition;  // the current row's place in `members`, when known
 
@@ -142,12 +196,13 @@ struct Cursor::Impl {
     return k;
   }
 
-  // <0, 0, >0 as the active index orders the two; equal keys by slot.
-  int compareMembers(const std::vector<Value>& ka, RowId ra, const std::vector<Value>& kb, RowId rb) const {
+  // The full key of row `r` in the active index, as the index file holds it.
+  std::string keyBytes(const std::vector<Value>& k, RowId r) const {
+    std::string bytes;
     const auto& fields = table->fields();
-    for (size_t i = 0; i < keyFields.size(); ++i)
-      if (int c = compareKeyValue(fields[keyFields[i]], ka[i], kb[i]); c != 0) return c;
-    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+    for (size_t i = 0; i < keyFields.size(); ++i) appendKeyField(bytes, fields[keyFields[i]], k[i], false);
+    appendSlot(bytes, r);
+    return bytes;
   }
 
   void place(RowId at, Record r, size_t pos = kNoPosition) {
@@ -224,7 +279,7 @@ struct Cursor::Impl {
       if (!filter->matches(*rec)) continue;
       if (*r >= isMemberRow.size()) isMemberRow.resize(std::max<size_t>(*r + 1, isMemberRow.size() * 2));
       isMemberRow[*r] = true;
-      members.push_back({keyOf(*rec), *r});
+      members.add(keyBytes(keyOf(*rec), *r), *r);
     }
     membersKnown = true;
     membersSorted = false;
@@ -235,9 +290,7 @@ struct Cursor::Impl {
   bool walksMembers() {
     if (!membersKnown || hasRange()) return false;
     if (!membersSorted) {
-      std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-        return compareMembers(a.key, a.row, b.key, b.row) < 0;
-      });
+      members.sort();
       membersSorted = true;
     }
     return true;
@@ -246,23 +299,14 @@ struct Cursor::Impl {
   // The member next to the place of (k, r) in the active order; (k, r) itself does not
   // count. kNoPosition when there is none.
   size_t memberBeside(const std::vector<Value>& k, RowId r, Direction dir) const {
-    if (dir == Direction::Forward) {
-      auto it = std::upper_bound(members.begin(), members.end(), 0, [&](int, const Member& m) {
-        return compareMembers(k, r, m.key, m.row) < 0;
-      });
-      return it == members.end() ? kNoPosition : static_cast<size_t>(it - members.begin());
-    }
-    auto it = std::lower_bound(members.begin(), members.end(), 0, [&](const Member& m, int) {
-      return compareMembers(m.key, m.row, k, r) < 0;
-    });
-    return it == members.begin() ? kNoPosition : static_cast<size_t>(it - members.begin()) - 1;
+    return members.beside(keyBytes(k, r), dir);
   }
 
   bool placeMember(size_t pos) {
     if (pos >= members.size()) return false;
-    Result<Record> rec = table->read(members[pos].row);
+    Result<Record> rec = table->read(members.row(pos));
     if (!rec.isOk()) return false;
-    place(members[pos].row, std::move(*rec), pos);
+    place(members.row(pos), std::move(*rec), pos);
     return true;
   }
 
@@ -350,7 +394,7 @@ struct Cursor::Impl {
 
   Found neighbour(Direction dir) {
     if (walksMembers()) {
-      if (memberPos != kNoPosition && memberPos < members.size() && members[memberPos].row == *row) {
+      if (memberPos != kNoPosition && memberPos < members.size() && members.row(memberPos) == *row) {
         if (dir == Direction::Forward)
           return {std::nullopt, memberPos + 1 < members.size() ? memberPos + 1 : kNoPosition};
         return {std::nullopt, memberPos > 0 ? memberPos - 1 : kNoPosition};

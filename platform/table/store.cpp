@@ -7,6 +7,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "format.h"
@@ -17,8 +18,13 @@ using namespace format;
 
 namespace {
 
-constexpr size_t kMaxCachedBlocks = 1 << 15;  // 128 MiB per file, then start again
 constexpr uint64_t kGrowthStep = 256 * 1024;
+
+// What all stores of the process may cache together. Past it a read costs one pread
+// from the system's page cache, which holds the files anyway.
+constexpr size_t kDefaultCacheBudget = size_t{24} << 20;
+std::atomic<size_t> cacheBudget{kDefaultCacheBudget};
+std::atomic<size_t> cachedBytes{0};
 
 // Tells a unit's new bytes from its old ones. Not the CRC: a unit that holds a record
 // followed by that record's own CRC has the same CRC whatever the record says (the CRC
@@ -41,13 +47,24 @@ Status Store::reloadLength() {
   return {};
 }
 
-void Store::dropCache() {
+Store::~Store() { releaseBlocks(); }
+
+size_t Store::cachedBytesOfProcess() { return cachedBytes.load(); }
+
+void Store::setCacheBudget(size_t bytes) { cacheBudget = bytes ? bytes : kDefaultCacheBudget; }
+
+void Store::releaseBlocks() {
+  cachedBytes -= cachedBlocks_ * kBlock;
   blocks_.clear();
   cachedBlocks_ = 0;
+}
+
+void Store::dropCache() {
+  releaseBlocks();
   ++generation_;
 }
 
-Status Store::loadBlock(uint64_t block, uint8_t*& out) {
+Status Store::loadBlock(uint64_t block, uint8_t*& out, bool keep) {
   if (block < blocks_.size() && blocks_[block]) {
     out = blocks_[block].get();
     return {};
@@ -56,18 +73,23 @@ Status Store::loadBlock(uint64_t block, uint8_t*& out) {
     if (Status s = beforeFileRead_(); !s) return s;
     // The hook may have dropped the cache (another process changed the table).
   }
-  if (cachedBlocks_ >= kMaxCachedBlocks) {
-    blocks_.clear();
-    cachedBlocks_ = 0;
+  const bool cache = keep || cachedBytes.load() + kBlock <= cacheBudget.load();
+  std::unique_ptr<uint8_t[]> data;
+  if (cache) {
+    data = std::make_unique<uint8_t[]>(kBlock);
+  } else {
+    if (!uncached_) uncached_ = std::make_unique<uint8_t[]>(kBlock);
   }
-  if (block >= blocks_.size()) blocks_.resize(block + 1);
-  auto data = std::make_unique<uint8_t[]>(kBlock);
+  uint8_t* into = cache ? data.get() : uncached_.get();
   size_t got = 0;
-  if (Status s = file_->read(block * kBlock, data.get(), kBlock, got); !s) return s;
-  std::memset(data.get() + got, 0, kBlock - got);
-  out = data.get();
+  if (Status s = file_->read(block * kBlock, into, kBlock, got); !s) return s;
+  std::memset(into + got, 0, kBlock - got);
+  out = into;
+  if (!cache) return {};
+  if (block >= blocks_.size()) blocks_.resize(block + 1);
   blocks_[block] = std::move(data);
   ++cachedBlocks_;
+  cachedBytes += kBlock;
   return {};
 }
 
@@ -81,7 +103,7 @@ Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
     size_t within = offset % kBlock;
     size_t n = std::min(size, kBlock - within);
     uint8_t* data = nullptr;
-    if (Status s = loadBlock(block, data); !s) return s;
+    if (Status s = loadBlock(block, data, false); !s) return s;
     std::memcpy(out, data + within, n);
     out += n;
     offset += n;
@@ -96,7 +118,7 @@ Status Store::writeCached(uint64_t offset, const uint8_t* data, size_t size) {
     size_t within = offset % kBlock;
     size_t n = std::min(size, kBlock - within);
     uint8_t* cached = nullptr;
-    if (Status s = loadBlock(block, cached); !s) return s;
+    if (Status s = loadBlock(block, cached, true); !s) return s;
     std::memcpy(cached + within, data, n);
     data += n;
     offset += n;

@@ -39,9 +39,18 @@ class Store {
   Status writeCached(uint64_t offset, const uint8_t* data, size_t size);
   void setLength(uint64_t length) { length_ = length; }
 
+  // Every store of the process shares one budget of cached blocks, so that memory
+  // follows what is read, not the size of the tables. Blocks a transaction changed are
+  // always cached; past the budget other reads go to the file without being kept.
+  static size_t cachedBytesOfProcess();
+  static void setCacheBudget(size_t bytes);  // tests; 0 restores the default
+  ~Store();
+
  private:
   static constexpr size_t kBlock = 4096;
-  Status loadBlock(uint64_t block, uint8_t*& out);
+  // `keep`: the block must stay cached (it is about to be changed).
+  Status loadBlock(uint64_t block, uint8_t*& out, bool keep);
+  void releaseBlocks();
 
   std::string path_;
   std::string name_;
@@ -49,6 +58,7 @@ class Store {
   std::function<Status()> beforeFileRead_;
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   size_t cachedBlocks_ = 0;
+  std::unique_ptr<uint8_t[]> uncached_;  // a block read past the budget
   uint64_t length_ = 0;
   uint64_t generation_ = 0;
 };

@@ -259,7 +259,12 @@ QString DbGridModel::cellText(int row, int column) const {
   const auto id = rowIdAt(row);
   if (!id) return {};
   auto it = texts_.find(*id);
-  if (it == texts_.end()) it = texts_.insert(*id, rowTexts(*id));
+  if (it == texts_.end()) {
+    // The texts of rows scrolled far away are read again when they come back, so that
+    // a long scroll does not keep the whole view's texts.
+    if (!wholeView() && texts_.size() >= size_t(screenRows_) * 8) texts_.clear();
+    it = texts_.insert(*id, rowTexts(*id));
+  }
   return it->value(column);
 }
 

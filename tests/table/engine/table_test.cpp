@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "faulty_fs.h"
+#include "table/store.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -286,6 +287,38 @@ TEST_F(TableTest, SyncShowsAnotherHandlesChanges) {
   RowId x = mustAppend(*reader, row("x", 1));
   RowId y = mustAppend(*writer, row("y", 1));
   EXPECT_EQ((*reader->read(x))[2].integer() + 1, (*writer->read(y))[2].integer());
+}
+
+// The block caches of all handles share one budget: a table many times its size reads,
+// walks, verifies and takes posts as usual, and the cache stays within it.
+TEST_F(TableTest, ATableLargerThanTheCacheBudgetReadsAndPostsAsUsual) {
+  std::vector<std::string> names;
+  {
+    FaultyFileSystem fs;
+    fs.skipSyncs(true);  // durability is not looked at here
+    auto t = createAndOpen("t.adt", sampleDef());
+    for (int i = 0; i < 400; ++i) {
+      names.push_back("n" + std::to_string(1000 + (i * 7919) % 400));
+      mustAppend(*t, row(names.back(), i, std::string(300 + i, 'm')));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  const size_t budget = 8 * 4096;
+  Store::setCacheBudget(budget);
+  {
+    auto t = std::move(*Table::open(path("t.adt")));
+    EXPECT_EQ(walk(*t, 0), names);
+    EXPECT_EQ(walk(*t, 1).size(), names.size());
+    ASSERT_TRUE(t->verify());
+    EXPECT_LE(Store::cachedBytesOfProcess(), budget);
+    ASSERT_TRUE(t->update(123, row("changed", 5, "new memo")));
+    auto again = std::move(*Table::open(path("t.adt")));
+    EXPECT_EQ((*again->read(123))[6].text(), "new memo");
+    EXPECT_EQ((*t->read(123))[0].text(), "changed");
+    ASSERT_TRUE(again->verify());
+  }
+  Store::setCacheBudget(0);
+  EXPECT_EQ(Store::cachedBytesOfProcess(), 0u);
 }
 
 TEST_F(TableTest, IsTableOpenSeesEveryHandle) {

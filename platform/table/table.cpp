@@ -59,17 +59,43 @@ struct Table::Impl {
     Impl& t;
     explicit ReadScope(Impl& table) : t(table) { ++t.readDepth; }
     ~ReadScope() {
-      if (--t.readDepth == 0 && t.readLocked) {
+      if (--t.readDepth > 0) return;
+      t.viewMoved = false;
+      t.reloadFailure = {};
+      if (t.readLocked) {
         t.data->file().unlock(kWriteLockByte, 1);
         t.readLocked = false;
       }
     }
   };
 
+  // Another handle's post, found by a cache fill in the middle of an operation. The
+  // operation's memo and index readers may be running, and what it read so far belongs
+  // to the old view, so the reload waits for readOperation() to run it again.
+  bool viewMoved = false;
+  Status reloadFailure;  // of that reload: every cache fill of the second run fails with it
+
+  // Runs one public read operation on one view of the table. When a cache fill inside it
+  // found the table changed, the view is reloaded (no reader of the old one is running
+  // any more) and the operation runs once more, with the read lock still held so that
+  // nothing can move again before it ends.
+  template <typename Op>
+  auto readOperation(Op op) -> decltype(op()) {
+    ReadScope scope(*this);
+    auto result = op();
+    if (!viewMoved || readDepth > 1) return result;  // an outer operation runs it again
+    viewMoved = false;
+    if (Status s = refreshView(); !s) {
+      forceReload = true;
+      reloadFailure = s;
+    }
+    return op();
+  }
+
   StoreSet stores() { return {data.get(), memoStore.get(), indexStore.get()}; }
 
   void hook(Store& store) {
-    store.setBeforeFileRead([this] { return ensureReadLock(); });
+    store.setBeforeFileRead([this] { return beforeCacheFill(); });
   }
 
   void dropCaches() {
@@ -87,9 +113,18 @@ struct Table::Impl {
   std::vector<LastStep> lastSteps;
   uint64_t viewVersion = 0;  // moves at every cache drop and every post
 
-  Status ensureReadLock() {
+  // A cache fill reads the files: under the read lock, and only from the view the cache
+  // holds. The first fill of an operation takes the lock and looks at the change counter.
+  Status beforeCacheFill() {
+    if (!reloadFailure.isOk()) return reloadFailure;
     if (writeLocked || readLocked) return {};
-    return lockAndRefresh();
+    if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Shared, name); !s) return s;
+    readLocked = true;
+    bool moved = false;
+    if (Status s = lookAtHeader(moved); !s) return s;
+    if (!moved) return {};
+    viewMoved = true;
+    return Status(Code::Busy, name + ": the table changed during the read");
   }
 
   Status lockAndRefresh() {
@@ -112,8 +147,6 @@ struct Table::Impl {
     return store->reloadLength();
   }
 
-  // Holding the write byte (shared or exclusive): rolls back a journal a dead writer
-  // left, then reloads when another handle changed the table.
   // True when a post's journal is there: its writer died (or failed) mid-post.
   bool journalHot() {
     if (!journal) {
@@ -124,7 +157,10 @@ struct Table::Impl {
     return journalIsHot(*journal);
   }
 
-  Status refreshView() {
+  // Holding the write byte: rolls back a journal a dead writer left, then tells whether
+  // the view must be reloaded (another handle changed the table); `header` gets the
+  // table header's counters as they are now.
+  Status lookAtHeader(bool& moved, Counters* header = nullptr) {
     if (journalHot())
       if (Status s = recoverHotJournal(); !s) return s;
     uint8_t fixed[kTableFixedHeader];
@@ -134,10 +170,19 @@ struct Table::Impl {
     Counters c;
     uint32_t headerSize, fieldCount, indexCount;
     if (Status s = decodeFixedHeader(fixed, name, c, headerSize, fieldCount, indexCount); !s) return s;
-    if (!forceReload && c.changeCounter == counters.changeCounter) return {};
-    if (headerSize != layout.headerSize || fieldCount != layout.fields.size())
+    moved = forceReload || c.changeCounter != counters.changeCounter;
+    if (moved && (headerSize != layout.headerSize || fieldCount != layout.fields.size()))
       return Status(Code::Damaged, name + ": header is damaged");
-    return reload(c);
+    if (header) *header = c;
+    return {};
+  }
+
+  // Only where no memo or index reader is running: the start of an operation or a post.
+  Status refreshView() {
+    bool moved = false;
+    Counters c;
+    if (Status s = lookAtHeader(moved, &c); !s) return s;
+    return moved ? reload(c) : Status();
   }
 
   Status reload(const Counters& c) {
@@ -507,9 +552,10 @@ struct Table::Impl {
 const Counters& TableAccess::counters(Table& t) { return t.impl_->counters; }
 
 Status TableAccess::readWithMemos(Table& t, RowId row, SlotImage& image) {
-  Table::Impl::ReadScope scope(*t.impl_);
-  if (Status s = t.impl_->readLive(row, image); !s) return s;
-  return t.impl_->fillMemos(image);
+  return t.impl_->readOperation([&]() -> Status {
+    if (Status s = t.impl_->readLive(row, image); !s) return s;
+    return t.impl_->fillMemos(image);
+  });
 }
 
 namespace {
@@ -678,91 +724,100 @@ uint64_t Table::changeCounter() const { return impl_->counters.changeCounter; }
 uint32_t Table::rowCount() const { return impl_->counters.liveCount; }
 
 Result<Record> Table::read(RowId row) {
-  Impl::ReadScope scope(*impl_);
-  SlotImage image;
-  if (Status s = impl_->readLive(row, image); !s) return s;
-  if (Status s = impl_->fillMemos(image); !s) return s;
-  return std::move(image.values);
+  return impl_->readOperation([&]() -> Result<Record> {
+    SlotImage image;
+    if (Status s = impl_->readLive(row, image); !s) return s;
+    if (Status s = impl_->fillMemos(image); !s) return s;
+    return std::move(image.values);
+  });
 }
 
 Result<Record> Table::readWithoutMemos(RowId row) {
-  Impl::ReadScope scope(*impl_);
-  SlotImage image;
-  if (Status s = impl_->readLive(row, image); !s) return s;
-  for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
-    if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
-  return std::move(image.values);
+  return impl_->readOperation([&]() -> Result<Record> {
+    SlotImage image;
+    if (Status s = impl_->readLive(row, image); !s) return s;
+    for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
+      if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
+    return std::move(image.values);
+  });
 }
 
 std::optional<RowId> Table::first(int index) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0) return impl_->storedFrom(0, 1);
-  return impl_->walk(index, [&] { return impl_->index->first(index); });
+  return impl_->readOperation([&]() -> std::optional<RowId> {
+    if (index < 0) return impl_->storedFrom(0, 1);
+    return impl_->walk(index, [&] { return impl_->index->first(index); });
+  });
 }
 
 std::optional<RowId> Table::last(int index) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0) return impl_->storedFrom(int64_t(impl_->counters.slotCount) - 1, -1);
-  return impl_->walk(index, [&] { return impl_->index->last(index); });
+  return impl_->readOperation([&]() -> std::optional<RowId> {
+    if (index < 0) return impl_->storedFrom(int64_t(impl_->counters.slotCount) - 1, -1);
+    return impl_->walk(index, [&] { return impl_->index->last(index); });
+  });
 }
 
 std::optional<RowId> Table::next(int index, RowId from) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0) return impl_->storedFrom(int64_t(from) + 1, 1);
-  if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
-  auto key = impl_->keyOfRow(index, from);
-  if (!key) return std::nullopt;
-  return impl_->walk(index, [&] { return impl_->index->after(index, *key); });
+  return impl_->readOperation([&]() -> std::optional<RowId> {
+    if (index < 0) return impl_->storedFrom(int64_t(from) + 1, 1);
+    if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+    auto key = impl_->keyOfRow(index, from);
+    if (!key) return std::nullopt;
+    return impl_->walk(index, [&] { return impl_->index->after(index, *key); });
+  });
 }
 
 std::optional<RowId> Table::prior(int index, RowId from) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0) return impl_->storedFrom(int64_t(from) - 1, -1);
-  if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
-  auto key = impl_->keyOfRow(index, from);
-  if (!key) return std::nullopt;
-  return impl_->walk(index, [&] { return impl_->index->before(index, *key); });
+  return impl_->readOperation([&]() -> std::optional<RowId> {
+    if (index < 0) return impl_->storedFrom(int64_t(from) - 1, -1);
+    if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+    auto key = impl_->keyOfRow(index, from);
+    if (!key) return std::nullopt;
+    return impl_->walk(index, [&] { return impl_->index->before(index, *key); });
+  });
 }
 
 std::optional<RowId> Table::seekAtOrAfter(int index, const std::vector<Value>& key) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
-  std::string bytes = impl_->partialKey(index, key);
-  return impl_->walk(index, [&] { return impl_->index->atOrAfter(index, bytes); });
+  return impl_->readOperation([&]() -> std::optional<RowId> {
+    if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
+    std::string bytes = impl_->partialKey(index, key);
+    return impl_->walk(index, [&] { return impl_->index->atOrAfter(index, bytes); });
+  });
 }
 
 int Table::compareKey(int index, RowId row, const std::vector<Value>& key) {
-  Impl::ReadScope scope(*impl_);
-  if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return 0;
-  SlotImage image;
-  if (!impl_->readLive(row, image)) return 1;
-  const TagLayout& tag = impl_->layout.tags[index];
-  size_t n = std::min(key.size(), tag.fields.size());
-  for (size_t i = 0; i < n; ++i) {
-    const FieldDef& field = impl_->layout.fields[tag.fields[i]];
-    std::string mine, theirs;
-    appendKeyField(mine, field, image.values[tag.fields[i]], true);
-    appendKeyField(theirs, field, key[i], true);
-    int c = mine.compare(theirs);
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  return 0;
+  return impl_->readOperation([&]() -> int {
+    if (index < 0 || index >= static_cast<int>(impl_->layout.tags.size())) return 0;
+    SlotImage image;
+    if (!impl_->readLive(row, image)) return 1;
+    const TagLayout& tag = impl_->layout.tags[index];
+    size_t n = std::min(key.size(), tag.fields.size());
+    for (size_t i = 0; i < n; ++i) {
+      const FieldDef& field = impl_->layout.fields[tag.fields[i]];
+      std::string mine, theirs;
+      appendKeyField(mine, field, image.values[tag.fields[i]], true);
+      appendKeyField(theirs, field, key[i], true);
+      int c = mine.compare(theirs);
+      if (c != 0) return c < 0 ? -1 : 1;
+    }
+    return 0;
+  });
 }
 
 Status Table::lockRow(RowId row) {
-  Impl::ReadScope scope(*impl_);
-  if (impl_->rowLocks.count(row)) return {};
-  Status s = impl_->data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive);
-  if (s.code() == Code::Locked)
-    return Status(Code::Locked, impl_->name + ": the row is locked by another user");
-  if (!s) return s;
-  SlotImage image;
-  if (Status live = impl_->readLive(row, image); !live) {
-    impl_->data->file().unlock(kRowLockBase + row, 1);
-    return live;
-  }
-  impl_->rowLocks.insert(row);
-  return {};
+  return impl_->readOperation([&]() -> Status {
+    if (impl_->rowLocks.count(row)) return {};
+    Status s = impl_->data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive);
+    if (s.code() == Code::Locked)
+      return Status(Code::Locked, impl_->name + ": the row is locked by another user");
+    if (!s) return s;
+    SlotImage image;
+    if (Status live = impl_->readLive(row, image); !live) {
+      impl_->data->file().unlock(kRowLockBase + row, 1);
+      return live;
+    }
+    impl_->rowLocks.insert(row);
+    return {};
+  });
 }
 
 void Table::unlockRow(RowId row) {

@@ -201,7 +201,9 @@ void Tfmmain::createEntryFields() {
   DBText1->setObjectName("DBText1");
   DBText1->setFont(tahoma(32));
   DBText1->setStyleSheet("color: navy;");
-  lblarea = label(p, "(Area Code Area)", {384, rowC + 37, 193, 14});
+  // Empty until the area lookup fills it, also when the set-up stops before it would
+  // empty the label.
+  lblarea = label(p, QString(), {384, rowC + 37, 193, 14});
   lblarea->setObjectName("lblarea");
   lblarea->setFont(tahoma(9));
   lblarea->setStyleSheet("color: blue;");

@@ -1,8 +1,12 @@
 #include "instance/singleinstance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -23,7 +27,24 @@ QString userName() {
   return QString();
 }
 
+// A directory (not a link to one) owned by this user, closed to group and others: no
+// one else can place a lock or a socket there in our name.
+bool isPrivateFolder(const QString& path) {
+  struct stat info;
+  if (lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
 }  // namespace
+
+QString SingleInstance::namesFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+    return QDir::cleanPath(runtime);
+  const QString own = QStringLiteral("/tmp/velmor-%1").arg(geteuid());
+  mkdir(QFile::encodeName(own).constData(), 0700);  // fails harmlessly when it exists
+  return isPrivateFolder(own) ? own : QString();
+}
 
 QString SingleInstance::keyFor(const QString& programPath, const QString& user) {
   const QByteArray id = (programPath.toUpper() + u'\n' + user).toUtf8();
@@ -36,20 +57,28 @@ QString SingleInstance::currentKey() {
 }
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
+  const QString folder = namesFolder();
+  if (folder.isEmpty()) {
+    qWarning("No private folder for the single-copy check; this copy runs unchecked.");
+    first_ = true;
+    return;
+  }
   // Two copies starting at once must not both become the first: the check and the
   // start of listening happen under one lock file.
-  QLockFile election(QDir(QDir::tempPath()).filePath(key + QStringLiteral(".lock")));
+  const QString socketPath = QDir(folder).filePath(key);
+  QLockFile election(socketPath + QStringLiteral(".lock"));
   election.tryLock(kWaitMs);
-  if (askFirstCopy(key)) return;
+  if (askFirstCopy(socketPath)) return;
   // No copy answered: a socket left by a copy that crashed is stale.
-  QLocalServer::removeServer(key);
+  QLocalServer::removeServer(socketPath);
   auto* server = new QLocalServer(this);
   server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(key)) {
+  if (!server->listen(socketPath)) {
     delete server;
     return;
   }
   server_ = server;
+  first_ = true;
   guardedConnect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
 }
 

@@ -25,12 +25,21 @@ class SingleInstance : public QObject {
   // keyFor() of this program's file and the user running it.
   static QString currentKey();
 
+  // The folder that holds the lock file and the local socket of every key: the user's
+  // runtime folder ($XDG_RUNTIME_DIR), else /tmp/velmor-<uid>, created when missing.
+  // Never the environment's temporary folder, which two starts may see differently.
+  // A folder is used only when it is a real directory owned by this user that no one
+  // else may enter; "" when neither is.
+  static QString namesFolder();
+
   // Decides at once whether this is the first copy under `key`. The first copy listens
   // for later starts; a later copy tells the first one to come to the front.
   explicit SingleInstance(const QString& key, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  bool isFirst() const { return server_ != nullptr; }
+  // Also true when no safe folder for the names exists: the copy then runs unchecked
+  // rather than not at all.
+  bool isFirst() const { return first_; }
   // The window brought to the front when a later copy starts (first copy only).
   void setWindow(QWidget* window) { window_ = window; }
 
@@ -40,6 +49,7 @@ class SingleInstance : public QObject {
   void bringToFront();
   static bool askFirstCopy(const QString& name);
 
+  bool first_ = false;
   QLocalServer* server_ = nullptr;
   QPointer<QWidget> window_;
 };

@@ -319,11 +319,12 @@ class Paginator {
       return;
     }
     // Taller than a whole page: split it between lines, each piece on a fresh page, so
-    // every piece has room and the loop moves on.
+    // every piece has room and the loop moves on. The last piece ends at the band's
+    // end, so the next band follows it on the same page.
     double from = 0;
     while (from < band.height - kEpsilon) {
       if (y_ > detailTop_ + kEpsilon) newPage();
-      const double cut = cutBefore(band, from, from + (footerTop_ - y_));
+      const double cut = cutBefore(band, from, std::min(band.height, from + (footerTop_ - y_)));
       for (const BandItem& item : band.items)
         if (item.top >= from - kEpsilon && item.top < cut - kEpsilon)
           place(item, y_ - from, doc_.pages.back());

@@ -182,6 +182,24 @@ TEST_F(StartupTest, NoAliasReportsEveryTableThenTheClosedSystemTable) {
   EXPECT_EQ(fmAboutBox->lblversion->text(), "") << "the set-up stops before its last steps";
 }
 
+// A set-up that stops on the closed System table never reaches the step that empties
+// the area label: the label must be empty from the start.
+TEST_F(StartupTest, SetUpStoppedEarlyLeavesTheAreaLabelEmpty) {
+  for (const bool noAlias : {true, false}) {
+    SCOPED_TRACE(noAlias ? "no alias" : "no sys.adt");
+    TearDown();
+    SetUp();
+    QDir(folder_).removeRecursively();
+    makeFolder();
+    if (!noAlias) QFile::remove(folder_ + "/sys.adt");
+    createProgram(/*resolvableAlias=*/!noAlias);
+    const QStringList shown = showMainWindow();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(), "dbsys: Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(fmmain->lblarea->text(), "");
+  }
+}
+
 TEST_F(StartupTest, RefusedUpgradeStopsTheSetUpAndRunsAgainAtTheNextStart) {
   makeFolder(DataVersion::V125);
   holdTableInAnotherProcess("calls.adt");

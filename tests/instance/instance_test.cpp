@@ -1,5 +1,7 @@
 // The single running copy, with two real processes: the helper program started twice.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,9 +9,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "instance/singleinstance.h"
+
+// GoogleTest prints QStrings as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace velmor {
 namespace {
@@ -35,15 +42,66 @@ TEST(SingleInstanceKey, SameProgramFileAndUserShareOneName) {
   EXPECT_TRUE(QRegularExpression("^[a-z0-9-]+$").match(longKey).hasMatch());
 }
 
-// Starts copies of the helper program with their own temporary folder, where the
-// local socket and the lock file live.
+// The folder for the names follows the runtime folder only where that is private to
+// the user; otherwise a private folder of the user's own under /tmp.
+TEST(SingleInstanceFolder, OnlyAPrivateFolderOfTheUserHoldsTheNames) {
+  QTemporaryDir dir;
+  const QString privateFolder = dir.filePath("private");
+  const QString openFolder = dir.filePath("open");
+  const QString link = dir.filePath("link");
+  ASSERT_TRUE(QDir().mkdir(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_TRUE(QDir().mkdir(openFolder));
+  ASSERT_TRUE(QFile::setPermissions(openFolder, QFile::permissions(openFolder) | QFile::WriteOther |
+                                                    QFile::ReadOther | QFile::ExeOther));
+  ASSERT_TRUE(QFile::link(privateFolder, link));
+  const QString own = QStringLiteral("/tmp/velmor-%1").arg(geteuid());
+
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  struct Case {
+    const char* name;
+    std::optional<QString> runtime;  // nullopt: not set
+    QString expected;
+  };
+  for (const Case& c : std::vector<Case>{{"private runtime folder", privateFolder, privateFolder},
+                                         {"runtime folder open to others", openFolder, own},
+                                         {"runtime folder through a link", link, own},
+                                         {"relative runtime folder", QString("run"), own},
+                                         {"missing runtime folder", dir.filePath("none"), own},
+                                         {"no runtime folder", std::nullopt, own}}) {
+    SCOPED_TRACE(c.name);
+    if (c.runtime)
+      qputenv("XDG_RUNTIME_DIR", c.runtime->toLocal8Bit());
+    else
+      qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SingleInstance::namesFolder(), c.expected);
+  }
+  qputenv("XDG_RUNTIME_DIR", saved);
+
+  // The user's own folder is made private and stays so.
+  struct stat info;
+  ASSERT_EQ(lstat(own.toLocal8Bit().constData(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_uid, geteuid());
+  EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+// Starts copies of the helper program with their own runtime folder, where the local
+// socket and the lock file live, and a temporary folder of their own.
 class TwoCopies : public ::testing::Test {
  protected:
-  std::unique_ptr<QProcess> start(const QString& program, const QStringList& args = {}) {
+  std::unique_ptr<QProcess> start(const QString& program, const QStringList& args = {},
+                                  const std::map<QString, std::optional<QString>>& settings = {}) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("TMPDIR", tmp.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : settings) {
+      if (value)
+        env.insert(name, *value);
+      else
+        env.remove(name);
+    }
     process->setProcessEnvironment(env);
     process->start(program, args);
     EXPECT_TRUE(process->waitForStarted(10000));
@@ -62,8 +120,27 @@ class TwoCopies : public ::testing::Test {
     EXPECT_TRUE(process.waitForFinished(10000));
   }
 
+  QTemporaryDir runtime;
   QTemporaryDir tmp;
 };
+
+// Two starts that see different temporary folders still meet: the names do not live
+// there. Also without a runtime folder, through the user's own folder under /tmp.
+TEST_F(TwoCopies, SecondStartWithAnotherTemporaryFolderFindsTheFirst) {
+  QTemporaryDir otherTmp;
+  for (const bool withRuntime : {true, false}) {
+    SCOPED_TRACE(withRuntime ? "runtime folder" : "no runtime folder");
+    std::map<QString, std::optional<QString>> settings;
+    if (!withRuntime) settings["XDG_RUNTIME_DIR"] = std::nullopt;
+    auto first = start(helper(), {}, settings);
+    ASSERT_EQ(nextLine(*first), "first");
+    settings["TMPDIR"] = otherTmp.path();
+    auto second = start(helper(), {}, settings);
+    EXPECT_EQ(nextLine(*second), "second");
+    EXPECT_TRUE(second->waitForFinished(10000));
+    stop(*first);
+  }
+}
 
 TEST_F(TwoCopies, SecondStartBringsTheFirstToTheFrontAndEnds) {
   auto first = start(helper());

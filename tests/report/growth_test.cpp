@@ -171,6 +171,11 @@ TEST_F(ReportPdf, BandTallerThanAPageIsSplitBetweenLines) {
     if (big[i]->page != big[i - 1]->page) {
       EXPECT_NEAR(big[i]->where.top, kListDetailTop, 1.0);
     }
+  // The next row goes on under the split band's last line, on the same page, as it
+  // would after a band that had not grown: no page is left half empty.
+  const int lastPage = big.back()->page;
+  ASSERT_EQ(int(pages.size()), lastPage + 1);
+  EXPECT_NEAR(theWord(pages[lastPage], "Name3").top, big.back()->where.top + 8.2, kTolerance);
 }
 
 TEST_F(ReportPdf, NoRowsGiveOneBlankPage) {

@@ -8,13 +8,18 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+#include <zlib.h>
 
 #include "core/errors.h"
+#include "table/table.h"
 
 namespace velmor::backup {
 namespace {
@@ -166,6 +171,33 @@ struct Discard {
 
 // ------------------------------------------------------------------ reading
 
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 bool isLinkEntry(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
@@ -184,24 +216,108 @@ mode_t modeFor(zip_t* archive, zip_uint64_t index) {
   return (attributes & kDosReadOnly) ? 0444 : 0644;
 }
 
-void applyMetadata(const QString& path, mode_t mode, const zip_stat_t& entry) {
-  const QByteArray native = nativePath(path);
-  if (entry.valid & ZIP_STAT_MTIME) {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_NOW;
-    times[1].tv_sec = entry.mtime;
-    times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, native.constData(), times, 0);
-  }
-  ::chmod(native.constData(), mode);
+// What lies at a name inside a folder, looked at without following a link.
+enum class Kind { Missing, File, Folder, Link, Other };
+
+Kind kindAt(int folder, const QByteArray& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
+  if (S_ISLNK(st.st_mode)) return Kind::Link;
+  if (S_ISDIR(st.st_mode)) return Kind::Folder;
+  if (S_ISREG(st.st_mode)) return Kind::File;
+  return Kind::Other;
 }
 
-bool isReadOnly(const QString& path) {
+bool isReadOnlyAt(int folder, const QByteArray& name) {
   struct stat st {};
-  const QByteArray native = nativePath(path);
-  if (::stat(native.constData(), &st) != 0) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::access(native.constData(), W_OK) != 0;
+  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::faccessat(folder, name.constData(), W_OK, 0) != 0;
+}
+
+// An entry that passed the checks of its name, with the folders leading to its file.
+struct Planned {
+  zip_uint64_t index = 0;
+  QString name;
+  QString relative;     // "sub/calls.adt"
+  QStringList folders;  // {"sub"}
+  QString fileName;     // "calls.adt"; empty for a folder entry
+  zip_stat_t stat{};
+};
+
+// Opens the folders below `base` one step at a time, never through a link; with `create`
+// the missing ones are made. Without `create`, a missing folder gives an empty Fd and no
+// refusal. Any link, or a file where a folder should be, is a refusal.
+Fd openFolders(int base, const QStringList& folders, bool create, QString& refusal) {
+  Fd current(::dup(base));
+  for (const QString& folder : folders) {
+    const QByteArray part = QFile::encodeName(folder);
+    switch (kindAt(current.get(), part)) {
+      case Kind::Link:
+        refusal = QStringLiteral("the folder %1 in the data folder is a link").arg(folder);
+        return {};
+      case Kind::File:
+      case Kind::Other:
+        refusal = QStringLiteral("%1 in the data folder is not a folder").arg(folder);
+        return {};
+      case Kind::Missing:
+        if (!create) return {};
+        if (::mkdirat(current.get(), part.constData(), 0777) != 0 && errno != EEXIST) {
+          refusal = QStringLiteral("the folder cannot be created: %1").arg(systemError(errno));
+          return {};
+        }
+        break;
+      case Kind::Folder:
+        break;
+    }
+    Fd next(::openat(current.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) {
+      refusal = errno == ELOOP || errno == ENOTDIR
+                    ? QStringLiteral("the folder %1 in the data folder is a link").arg(folder)
+                    : QStringLiteral("the folder %1 cannot be opened: %2").arg(folder, systemError(errno));
+      return {};
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+// Why the file an entry would write cannot be written there, or empty when it can.
+QString refusalAt(int folder, const QString& fileName) {
+  switch (kindAt(folder, QFile::encodeName(fileName))) {
+    case Kind::Link: return QStringLiteral("the file in the data folder is a link");
+    case Kind::Folder: return QStringLiteral("a folder of that name exists");
+    case Kind::Other: return QStringLiteral("the file in the data folder is not a regular file");
+    case Kind::Missing:
+    case Kind::File: break;
+  }
+  return {};
+}
+
+bool isTableFile(const QString& fileName) {
+  for (const char* suffix : {".adt", ".adm", ".adi"})
+    if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// The table file (".adt") that a table, memo or index entry belongs to, as it lies in
+// the data folder now; empty when there is none.
+QString existingTableOf(int base, const Planned& entry) {
+  if (entry.fileName.isEmpty() || !isTableFile(entry.fileName)) return {};
+  QString refusal;
+  const Fd folder = openFolders(base, entry.folders, false, refusal);
+  if (!folder) return {};
+  const QString stem = entry.fileName.chopped(4);
+  for (const QString& candidate : {stem + QStringLiteral(".adt"), stem + QStringLiteral(".ADT")}) {
+    if (kindAt(folder.get(), QFile::encodeName(candidate)) == Kind::File)
+      return entry.folders.isEmpty() ? candidate : entry.folders.join('/') + '/' + candidate;
+  }
+  return {};
+}
+
+std::string inUseText(const QString& path) {
+  return text(QStringLiteral("The file %1 is in use by another program and cannot be replaced. "
+                             "Nothing was restored.")
+                  .arg(QDir::toNativeSeparators(path)));
 }
 
 // Where the "to all" answers of one extraction stand.
@@ -225,44 +341,216 @@ class OverwritePolicy {
   Mode mode_ = Mode::Ask;
 };
 
+// A temporary file in a folder, removed unless it was renamed into place.
+class TempFile {
+ public:
+  TempFile(int folder, const QString& fileName) : folder_(folder) {
+    for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
+      name_ = QFile::encodeName(QStringLiteral(".%1.%2-%3~restore")
+                                    .arg(fileName).arg(::getpid()).arg(attempt));
+      fd_ = Fd(::openat(folder, name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!fd_ && errno != EEXIST) break;
+    }
+    error_ = fd_ ? 0 : errno;
+  }
+  ~TempFile() {
+    fd_.reset();
+    if (!renamed_ && error_ != EEXIST && !name_.isEmpty()) ::unlinkat(folder_, name_.constData(), 0);
+  }
+  int fd() const { return fd_.get(); }
+  int openError() const { return error_; }
+  const QByteArray& name() const { return name_; }
+  void closeFile() { fd_.reset(); }
+  void renamed() { renamed_ = true; }
+
+ private:
+  int folder_;
+  QByteArray name_;
+  Fd fd_;
+  int error_ = 0;
+  bool renamed_ = false;
+};
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
 enum class Extracted { Written, Damaged };
 
-// Writes one entry through a temporary file that replaces the target only once the
-// whole entry has been read, checked and flushed.
-Extracted extractFile(zip_t* archive, zip_uint64_t index, const QString& target, QString& problem) {
-  zip_file_t* entry = zip_fopen_index(archive, index, 0);
-  if (!entry) {
+// Inflates an entry into `out`, checking what arrives against the size and CRC the
+// archive records for it; stops as soon as more arrives than recorded.
+Extracted copyChecked(zip_t* archive, const Planned& entry, TempFile& out, const QString& target,
+                      QString& problem) {
+  zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+  if (!file) {
     problem = QString::fromUtf8(zip_strerror(archive));
     return Extracted::Damaged;
   }
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(entry, zip_fclose);
-  QSaveFile out(target);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) throw unableToWrite(target, out.errorString());
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+  const bool sizeKnown = entry.stat.valid & ZIP_STAT_SIZE;
+  const bool crcKnown = entry.stat.valid & ZIP_STAT_CRC;
   static thread_local std::vector<char> buffer(kReadChunk);
-  qint64 written = 0;
-  qint64 handedToDisk = 0;
+  zip_uint64_t written = 0;
+  zip_uint64_t handedToDisk = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
-    const zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
+    const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
-      problem = QString::fromUtf8(zip_file_strerror(entry));
-      out.cancelWriting();
+      problem = QString::fromUtf8(zip_file_strerror(file));
       return Extracted::Damaged;
     }
     if (n == 0) break;
-    if (out.write(buffer.data(), n) != n) {
-      const QString why = out.errorString();
-      out.cancelWriting();
-      throw unableToWrite(target, why);
+    if (sizeKnown && written + zip_uint64_t(n) > entry.stat.size) {
+      problem = QStringLiteral("it holds more than the %1 bytes the archive records").arg(entry.stat.size);
+      return Extracted::Damaged;
     }
-    written += n;
-    if (written - handedToDisk >= kWritebackChunk && out.flush()) {
-      ::sync_file_range(out.handle(), handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+    if (!writeAll(out.fd(), buffer.data(), size_t(n))) throw unableToWrite(target, systemError(errno));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
+    written += zip_uint64_t(n);
+    if (written - handedToDisk >= zip_uint64_t(kWritebackChunk)) {
+      ::sync_file_range(out.fd(), off64_t(handedToDisk), off64_t(written - handedToDisk), SYNC_FILE_RANGE_WRITE);
       handedToDisk = written;
     }
   }
-  if (!out.commit()) throw unableToWrite(target, out.errorString());
+  if (sizeKnown && written != entry.stat.size) {
+    problem = QStringLiteral("it holds %1 bytes, the archive records %2").arg(written).arg(entry.stat.size);
+    return Extracted::Damaged;
+  }
+  if (crcKnown && crc != entry.stat.crc) {
+    problem = QStringLiteral("its CRC does not match the one the archive records");
+    return Extracted::Damaged;
+  }
   return Extracted::Written;
+}
+
+void applyMetadata(int fd, mode_t mode, const zip_stat_t& entry) {
+  if (entry.valid & ZIP_STAT_MTIME) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = entry.mtime;
+    times[1].tv_nsec = 0;
+    ::futimens(fd, times);
+  }
+  ::fchmod(fd, mode);
+}
+
+using Holds = std::vector<std::unique_ptr<table::ExclusiveHold>>;
+
+// The entries whose names and places pass the checks, in archive order; the others are
+// listed as refused. Nothing is created or written.
+std::vector<Planned> planEntries(zip_t* archive, int base, RestoreReport& report) {
+  std::vector<Planned> planned;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) continue;
+    const QString name = QString::fromUtf8(stat.name);
+    auto refuse = [&](const QString& why) { report.refused << name + QStringLiteral(": ") + why; };
+
+    const std::optional<QString> relative = safeEntryPath(name);
+    if (!relative) { refuse(QStringLiteral("the name leads outside the data folder")); continue; }
+    if (isLinkEntry(archive, i)) { refuse(QStringLiteral("links are not extracted")); continue; }
+    const bool isFolder = name.endsWith('/') || name.endsWith('\\');
+    if (relative->isEmpty()) {
+      if (!isFolder) refuse(QStringLiteral("the name is empty"));
+      continue;
+    }
+    Planned entry;
+    entry.index = i;
+    entry.name = name;
+    entry.relative = *relative;
+    entry.stat = stat;
+    entry.folders = relative->split('/');
+    if (!isFolder) entry.fileName = entry.folders.takeLast();
+
+    QString refusal;
+    const Fd folder = openFolders(base, entry.folders, false, refusal);
+    if (refusal.isEmpty() && folder && !entry.fileName.isEmpty()) refusal = refusalAt(folder.get(), entry.fileName);
+    if (!refusal.isEmpty()) { refuse(refusal); continue; }
+    planned.push_back(std::move(entry));
+  }
+  return planned;
+}
+
+// Every table of the data folder that the entries would replace, tested for use and then
+// held closed, so that no program opens one while its files are being replaced. A table
+// in use stops the restore before anything is written.
+Holds holdTables(int base, const QDir& baseDir, const std::vector<Planned>& planned, const InUseCheck& inUse) {
+  QStringList tables;
+  for (const Planned& entry : planned) {
+    const QString table = existingTableOf(base, entry);
+    if (!table.isEmpty() && !tables.contains(table)) tables << table;
+  }
+  for (const QString& table : tables) {
+    const QString path = baseDir.filePath(table);
+    if (inUse && inUse(path)) throw Error(inUseText(path));
+  }
+  Holds holds;
+  for (const QString& table : tables) {
+    const QString path = baseDir.filePath(table);
+    auto hold = table::ExclusiveHold::take(nativePath(path).toStdString());
+    if (hold) {
+      holds.push_back(std::move(*hold));
+      continue;
+    }
+    if (hold.status().code() == table::Code::InUse) throw Error(inUseText(path));
+    // A table file this user may not write cannot be locked; it is kept as it is.
+    if (::access(nativePath(path).constData(), W_OK) != 0) continue;
+    throw Error(text(QStringLiteral("The file %1 cannot be locked for the restore: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromStdString(hold.status().message()))));
+  }
+  return holds;
+}
+
+// Writes one entry through a temporary file beside its target that replaces the target
+// only once the whole entry has been read, checked and flushed. A new table file is held
+// closed before it is renamed into place, like the tables it replaces.
+void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& entry,
+                  OverwritePolicy& policy, Holds& holds, RestoreReport& report) {
+  auto refuse = [&](const QString& why) { report.refused << entry.name + QStringLiteral(": ") + why; };
+  QString refusal;
+  const Fd folder = openFolders(base, entry.folders, true, refusal);
+  if (!folder) return refuse(refusal);
+  if (entry.fileName.isEmpty()) return;  // a folder entry: the folder is there now
+  refusal = refusalAt(folder.get(), entry.fileName);
+  if (!refusal.isEmpty()) return refuse(refusal);
+
+  const QString target = baseDir.filePath(entry.relative);
+  const QByteArray file = QFile::encodeName(entry.fileName);
+  if (kindAt(folder.get(), file) == Kind::File &&
+      (isReadOnlyAt(folder.get(), file) || !policy.mayReplace(target))) {
+    report.skipped << entry.name;
+    return;
+  }
+  TempFile temp(folder.get(), entry.fileName);
+  if (temp.fd() < 0) throw unableToWrite(target, systemError(temp.openError()));
+  QString problem;
+  if (copyChecked(archive, entry, temp, target, problem) == Extracted::Damaged)
+    return refuse(QStringLiteral("damaged (%1)").arg(problem));
+  if (entry.fileName.endsWith(QStringLiteral(".adt"), Qt::CaseInsensitive)) {
+    const QString tempPath = QFileInfo(target).dir().filePath(QFile::decodeName(temp.name()));
+    auto hold = table::ExclusiveHold::take(nativePath(tempPath).toStdString());
+    if (!hold) throw unableToWrite(target, QString::fromStdString(hold.status().message()));
+    holds.push_back(std::move(*hold));
+  }
+  applyMetadata(temp.fd(), modeFor(archive, entry.index), entry.stat);
+  if (::fsync(temp.fd()) != 0) throw unableToWrite(target, systemError(errno));
+  temp.closeFile();
+  if (::renameat(folder.get(), temp.name().constData(), folder.get(), file.constData()) != 0)
+    throw unableToWrite(target, systemError(errno));
+  temp.renamed();
+  ::fsync(folder.get());
+  report.written << entry.name;
 }
 
 }  // namespace
@@ -345,53 +633,19 @@ void ArchiveReader::close() {
   archive_ = nullptr;
 }
 
-RestoreReport ArchiveReader::extractAll(const QString& baseFolder, const AskOverwrite& ask) {
+RestoreReport ArchiveReader::extractAll(const QString& baseFolder, const AskOverwrite& ask,
+                                         const InUseCheck& inUse) {
   RestoreReport report;
   if (!archive_) return report;
-  const QDir base(baseFolder);
-  if (!base.mkpath(QStringLiteral("."))) throw unableToWrite(baseFolder);
+  const QDir baseDir(baseFolder);
+  if (!baseDir.mkpath(QStringLiteral("."))) throw unableToWrite(baseFolder);
+  const Fd base(::open(nativePath(baseFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!base) throw unableToWrite(baseFolder, systemError(errno));
+
+  const std::vector<Planned> planned = planEntries(archive_, base.get(), report);
+  Holds holds = holdTables(base.get(), baseDir, planned, inUse);
   OverwritePolicy policy(ask);
-
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
-  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
-    zip_stat_t entry;
-    if (zip_stat_index(archive_, i, 0, &entry) != 0 || !(entry.valid & ZIP_STAT_NAME)) continue;
-    const QString name = QString::fromUtf8(entry.name);
-    auto refuse = [&](const QString& why) { report.refused << name + QStringLiteral(": ") + why; };
-
-    const std::optional<QString> relative = safeEntryPath(name);
-    if (!relative) { refuse(QStringLiteral("the name leads outside the data folder")); continue; }
-    if (isLinkEntry(archive_, i)) { refuse(QStringLiteral("links are not extracted")); continue; }
-    const bool isFolder = name.endsWith('/') || name.endsWith('\\');
-    if (relative->isEmpty()) {
-      if (!isFolder) refuse(QStringLiteral("the name is empty"));
-      continue;
-    }
-    const QString target = base.filePath(*relative);
-    if (isFolder) {
-      if (!base.mkpath(*relative)) refuse(QStringLiteral("the folder cannot be created"));
-      continue;
-    }
-    if (!base.mkpath(QFileInfo(*relative).path())) {
-      refuse(QStringLiteral("the folder cannot be created"));
-      continue;
-    }
-    const QFileInfo existing(target);
-    if (existing.isDir()) { refuse(QStringLiteral("a folder of that name exists")); continue; }
-    if (existing.exists()) {
-      if (isReadOnly(target) || !policy.mayReplace(target)) {
-        report.skipped << name;
-        continue;
-      }
-    }
-    QString problem;
-    if (extractFile(archive_, i, target, problem) == Extracted::Damaged) {
-      refuse(QStringLiteral("damaged (%1)").arg(problem));
-      continue;
-    }
-    applyMetadata(target, modeFor(archive_, i), entry);
-    report.written << name;
-  }
+  for (const Planned& entry : planned) extractEntry(archive_, base.get(), baseDir, entry, policy, holds, report);
   return report;
 }
 

@@ -10,9 +10,13 @@
 // backup that fails leaves any earlier archive of that name as it was.
 //
 // Reading: entries are extracted below the data folder only. Names that are absolute,
-// name a drive, or climb out of the folder with ".." are refused, as are link entries.
-// Each file is written to a temporary file in its folder, flushed and renamed over the
-// old one, so a damaged entry or a full disk never leaves a half-written file behind.
+// name a drive, or climb out of the folder with ".." are refused, as are link entries,
+// and so is an entry whose place in the data folder is a link or passes through one:
+// every folder on the way is opened without following links. Each file is written to a
+// temporary file in its folder, checked against the size and CRC the archive records,
+// flushed and renamed over the old one, so a damaged entry or a full disk never leaves a
+// half-written file behind. Tables that programs hold open are never replaced, and the
+// tables being replaced stay closed to programs until the restore ends.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -70,9 +74,13 @@ class ArchiveReader {
   bool open(const QString& archivePath);
 
   // Extracts every entry below `baseFolder` (created when missing). Entries that fail
-  // their check are not written and are listed in the report; the run goes on. Raises
-  // velmor::FileWriteError when a file cannot be written (its old contents stay whole).
-  RestoreReport extractAll(const QString& baseFolder, const AskOverwrite& ask);
+  // their check are not written and are listed in the report; the run goes on. Before
+  // anything is written, every table of the folder that an entry would replace (its
+  // .adt, .adm or .adi) is tested with `inUse` and held closed: one in use raises
+  // velmor::Error naming it, with nothing written. Raises velmor::FileWriteError with
+  // the system's reason when a file cannot be written (its old contents stay whole).
+  RestoreReport extractAll(const QString& baseFolder, const AskOverwrite& ask,
+                           const InUseCheck& inUse = {});
 
   void close();
 

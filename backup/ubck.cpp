@@ -281,8 +281,10 @@ void TfmBack::Button1Click() {
   efilelocation->setInitialDir(pathFrom->text().isEmpty() ? kDesignDataFolder : pathFrom->text());
 
   static constexpr int kPositionAfterMask[] = {25, 50, 75, 100};
-  velmor::backup::writeBackup(dataFolder(), archivePath(), inUse_,
-                              [this](int mask) { showProgress(kPositionAfterMask[mask]); });
+  failedRunResets(btnRestore, [&] {
+    velmor::backup::writeBackup(dataFolder(), archivePath(), inUse_,
+                                [this](int mask) { showProgress(kPositionAfterMask[mask]); });
+  });
 
   btnExit->setEnabled(true);
   btnRestore->setEnabled(true);
@@ -306,11 +308,17 @@ void TfmBack::btnRestoreClick() {
   }
   const QString base = dataFolder();
   showProgress(25);
-  const velmor::backup::RestoreReport report = archive.extractAll(base, [this](const QString& target) {
-    return Messages::ask(this, QStringLiteral("Confirm"),
-                         QStringLiteral("The file %1 already exists.\nOverwrite it with the file from the archive?")
-                             .arg(QDir::toNativeSeparators(target)),
-                         {Answer::Yes, Answer::No, Answer::NoToAll, Answer::YesToAll}, Answer::Yes);
+  velmor::backup::RestoreReport report;
+  failedRunResets(btnBackup, [&] {
+    report = archive.extractAll(
+        base,
+        [this](const QString& target) {
+          return Messages::ask(this, QStringLiteral("Confirm"),
+                               QStringLiteral("The file %1 already exists.\nOverwrite it with the file from the archive?")
+                                   .arg(QDir::toNativeSeparators(target)),
+                               {Answer::Yes, Answer::No, Answer::NoToAll, Answer::YesToAll}, Answer::Yes);
+        },
+        inUse_);
   });
   showProgress(50);
   archive.close();
@@ -323,6 +331,19 @@ void TfmBack::btnRestoreClick() {
   if (!report.refused.isEmpty()) {
     Messages::warning(this, QStringLiteral("These entries of the archive were not restored:\n") +
                                 report.refused.join('\n'));
+  }
+}
+
+void TfmBack::failedRunResets(QPushButton* otherFunction, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    // The error box follows; nothing is going on any more, so the window does not say so.
+    Progress->hide();
+    lblprogress->hide();
+    btnExit->setEnabled(true);
+    otherFunction->setEnabled(true);
+    throw;
   }
 }
 

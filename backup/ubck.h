@@ -4,6 +4,7 @@
 // in ads.ini; the archive name and its dialog's start folder are kept under the product
 // key from one run to the next.
 #include <QMainWindow>
+#include <functional>
 
 #include "backup/archive.h"
 #include "inifile/propertystorage.h"
@@ -87,6 +88,9 @@ class TfmBack : public QMainWindow {
   void saveArchiveSettings();
   void showProgress(int position);
   void setProgressText(const QString& text);
+  // Runs an operation's work; when it fails, the progress display is taken away and the
+  // buttons it disabled are enabled again before the failure goes on to the error box.
+  void failedRunResets(QPushButton* otherFunction, const std::function<void()>& work);
   QString dataFolder() const;
   QString archivePath() const;
 

@@ -232,6 +232,24 @@ Status restructure(const std::string& adtPath, std::string_view addList,
 // shared open lock). The backup uses it to refuse copying a table that is in use.
 bool isTableOpen(const std::string& adtPath);
 
+// Keeps every handle, in this and other processes, from opening a table while it lives,
+// by holding the table's open lock exclusive: Table::open waits a moment and then fails
+// with InUse. take() fails with InUse at once when the table is open anywhere. The hold
+// belongs to the file `path` names when it is taken, so a file about to be renamed over
+// a table is held by taking it on the file before the rename.
+class ExclusiveHold {
+ public:
+  static Result<std::unique_ptr<ExclusiveHold>> take(const std::string& path);
+  ~ExclusiveHold();
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+ private:
+  struct Impl;
+  explicit ExclusiveHold(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
 // ---------------------------------------------------------------- filters
 
 // How date texts in filter expressions are read: "MM/dd/ccyy" or "dd/MM/ccyy".

@@ -187,8 +187,11 @@ TEST_F(WindowTest, BackupOfAMissingFolderStopsWithAnErrorAndWritesNothing) {
   EXPECT_EQ(Messages::shown()[0].kind, BoxKind::ErrorBox);
   EXPECT_TRUE(Messages::shown()[0].text.contains("no-such-folder"));
   EXPECT_FALSE(QFileInfo::exists(inRoot("callfiles.zip")));
-  EXPECT_FALSE(window->btnExit->isEnabled());  // a failed run leaves its buttons disabled
-  EXPECT_EQ(window->Progress->value(), 1);
+  // Nothing goes on any more: no progress display, and the buttons work again.
+  EXPECT_TRUE(window->btnExit->isEnabled());
+  EXPECT_TRUE(window->btnRestore->isEnabled());
+  EXPECT_FALSE(window->Progress->isVisible());
+  EXPECT_FALSE(window->lblprogress->isVisible());
 }
 
 TEST_F(WindowTest, TableHeldOpenStopsTheBackupWithItsName) {

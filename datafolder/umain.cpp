@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -65,7 +66,7 @@ Tfmmain::Tfmmain(const QString& adsIni, QWidget* parent)
     : QMainWindow(parent),
       tblads(adsIni),
       iniprop(kSection, {kAliasKey}),
-      fileExists([](const QString& path) { return QFile::exists(path); }) {
+      fileExists(&Tfmmain::isSystemTableFile) {
   setObjectName(QStringLiteral("fmmain"));
   tblads.link(&iniprop);
   buildComponents();
@@ -142,6 +143,8 @@ void Tfmmain::bindHandlers() {
   bind(Exit1, &QAction::triggered, this, &Tfmmain::btnExitClick);
   bind(Help1, &QAction::triggered, this, &Tfmmain::Help1Click);
 }
+
+bool Tfmmain::isSystemTableFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 QString Tfmmain::heldValue() const { return iniprop.value(kAliasKey); }
 

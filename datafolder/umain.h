@@ -48,6 +48,8 @@ class Tfmmain : public QMainWindow {
 
   // The test for a folder's sys.adt; tests answer it for folders they cannot make.
   std::function<bool(const QString& path)> fileExists;
+  // The test it starts with: a file, not a folder that merely carries the name.
+  static bool isSystemTableFile(const QString& path);
 
   void FormShow();
   void btnSetClick();

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "core/errors.h"
@@ -145,6 +146,23 @@ bool isReadOnly(const QFileInfo& info) {
   return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
+// Writes beside the old file and renames over it once on disk, so a crash leaves either
+// the old file or the new one. False when the folder takes no new file.
+bool replaceWhole(const QString& file, const QByteArray& bytes) {
+  QSaveFile out(file);
+  out.setDirectWriteFallback(false);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (out.write(bytes) != bytes.size() || !out.commit()) refuseWrite(file);
+  return true;
+}
+
+bool writeInPlace(const QString& file, const QByteArray& bytes) {
+  QFile out(file);
+  if (!out.open(QIODevice::ReadWrite)) return false;
+  return out.write(bytes) == bytes.size() && out.resize(bytes.size()) && out.flush() &&
+         ::fsync(out.handle()) == 0;
+}
+
 }  // namespace
 
 QString readString(const QString& file, const QString& section, const QString& key,
@@ -205,12 +223,12 @@ void writeString(const QString& file, const QString& section, const QString& key
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   }
 
-  // Written beside the old file and renamed over it once on disk, so a crash leaves
-  // either the old file or the new one.
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) refuseWrite(file);
   const QByteArray bytes = joinLines(lines);
-  if (out.write(bytes) != bytes.size() || !out.commit()) refuseWrite(file);
+  if (!replaceWhole(file, bytes)) {
+    // A folder that takes no new file (read-only for this user) but holds a writable
+    // file: the file itself is rewritten, as the original service did.
+    if (!info.exists() || !writeInPlace(file, bytes)) refuseWrite(file);
+  }
 }
 
 void writeInteger(const QString& file, const QString& section, const QString& key, int value) {

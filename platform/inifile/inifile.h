@@ -5,7 +5,8 @@
 // A write replaces the value in place, adds a missing key at the end of its section,
 // a missing section at the end of the file and creates a missing file; every other
 // section, key, comment, blank line and line ending stays as it was. The file is
-// replaced atomically and flushed.
+// replaced atomically and flushed; where its folder takes no new file but the file itself
+// is writable, it is rewritten in place and flushed.
 #include <QString>
 
 namespace velmor::ini {

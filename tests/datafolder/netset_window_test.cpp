@@ -31,7 +31,7 @@ QString desktop() {
 }
 
 // What the user picks in the folder dialog.
-enum class Pick { FolderWithTables, OtherFolderWithTables, FolderWithoutTables, Root, Cancel };
+enum class Pick { FolderWithTables, OtherFolderWithTables, FolderWithoutTables, FolderWithAFolderNamedSysAdt, Root, Cancel };
 
 class NetsetWindowTest : public testing::Test {
  protected:
@@ -45,6 +45,8 @@ class NetsetWindowTest : public testing::Test {
     good = makeFolder("calls", true);
     otherGood = makeFolder("calls2", true);
     bad = makeFolder("empty", false);
+    sysFolder = makeFolder("sysfolder", false);
+    QDir(sysFolder).mkdir("sys.adt");
   }
 
   void TearDown() override {
@@ -86,7 +88,7 @@ class NetsetWindowTest : public testing::Test {
     // No test may create sys.adt in the real root, so the root's test is answered here.
     window->fileExists = [this](const QString& path) {
       testedPaths << path;
-      return path == "//sys.adt" || QFile::exists(path);
+      return path == "//sys.adt" || Tfmmain::isSystemTableFile(path);
     };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -97,6 +99,7 @@ class NetsetWindowTest : public testing::Test {
       case Pick::FolderWithTables: FolderDialog::queueAnswer(good); break;
       case Pick::OtherFolderWithTables: FolderDialog::queueAnswer(otherGood + "/"); break;
       case Pick::FolderWithoutTables: FolderDialog::queueAnswer(bad); break;
+      case Pick::FolderWithAFolderNamedSysAdt: FolderDialog::queueAnswer(sysFolder); break;
       case Pick::Root: FolderDialog::queueAnswer(QString("/")); break;
       case Pick::Cancel: FolderDialog::queueAnswer(std::nullopt); break;
     }
@@ -104,7 +107,7 @@ class NetsetWindowTest : public testing::Test {
   }
 
   QTemporaryDir dir;
-  QString ini, good, otherGood, bad;
+  QString ini, good, otherGood, bad, sysFolder;
   QStringList testedPaths;
   std::unique_ptr<Tfmmain> window;
 };
@@ -156,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"FolderWithoutTheSystemTableLeavesTheFileUntilClose",
                    "[Databases]\nvelmorcalls=/old;A\n", {Pick::FolderWithoutTables}, "/old;A",
                    kFilesMissingText, "[Databases]\nvelmorcalls=/old;A\n",
+                   "[Databases]\nvelmorcalls=/old;A\nVersion=0\n"},
+        WindowCase{"FolderNamedSysAdtIsNoSystemTable", "[Databases]\nvelmorcalls=/old;A\n",
+                   {Pick::FolderWithAFolderNamedSysAdt}, "/old;A", kFilesMissingText,
+                   "[Databases]\nvelmorcalls=/old;A\n",
                    "[Databases]\nvelmorcalls=/old;A\nVersion=0\n"},
         WindowCase{"FailedPickAfterASuccessKeepsTheSetFolder", QByteArray(),
                    {Pick::FolderWithTables, Pick::FolderWithoutTables}, "$GOOD;A",

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "inifile/inifile.h"
@@ -201,3 +205,57 @@ TEST_F(IniFileTest, ReplacingTheFileKeepsItsPermissionsAndLeavesNoTemporaryFiles
 }
 
 }  // namespace
+
+namespace {
+
+// Makes a folder take no new file while its files stay writable: its write permission
+// taken away, or for a user whom permissions do not stop (root), the immutable flag.
+class NoNewFiles {
+ public:
+  explicit NoNewFiles(const QString& folder) : folder_(QFile::encodeName(folder)) {
+    if (::geteuid() != 0) {
+      active_ = ::chmod(folder_.constData(), 0555) == 0;
+      return;
+    }
+    active_ = setImmutable(true);
+  }
+  ~NoNewFiles() {
+    if (!active_) return;
+    if (::geteuid() != 0) ::chmod(folder_.constData(), 0755);
+    else setImmutable(false);
+  }
+  bool active() const { return active_; }
+
+ private:
+  bool setImmutable(bool on) {
+    const int fd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  QByteArray folder_;
+  bool active_ = false;
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+  const QByteArray before =
+      "; workstation settings\r\n[Other]\r\nkey=kept\r\n\r\n[Databases]\r\nvelmorcalls=/old;A\r\n"
+      "Version=0\r\nextra = also kept\r\n[Last]\r\nz=1";
+  put(before);
+  NoNewFiles guard(dir.path());
+  if (!guard.active()) GTEST_SKIP() << "the folder cannot be made read-only here";
+  ini::writeString(path(), "Databases", "velmorcalls", "/a/much/longer/folder/than/before;A");
+  ini::writeString(path(), "Databases", "Version", "0");
+  EXPECT_EQ(contents(), QByteArray(before).replace("/old;A", "/a/much/longer/folder/than/before;A"));
+  ini::writeString(path(), "Databases", "velmorcalls", "/s;A");  // shorter: nothing of the old text stays
+  EXPECT_EQ(contents(), QByteArray(before).replace("/old;A", "/s;A"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ads.ini"});
+  // A file that does not exist yet cannot be made there.
+  EXPECT_THROW(ini::writeString(path("new.ini"), "Databases", "velmorcalls", "/x;A"), FileWriteError);
+}

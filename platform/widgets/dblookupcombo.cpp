@@ -28,8 +28,11 @@ QTreeView* makeListView() {
   view->setUniformRowHeights(true);
   view->setAllColumnsShowFocus(true);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // A rule for the items leaves the style's own pale selection under the palette's
+  // light highlighted text; the current row takes the palette's highlight pair.
   view->setStyleSheet(QStringLiteral(
-      "QTreeView::item { border-bottom: 1px solid palette(midlight); padding: 1px 3px; }"));
+      "QTreeView::item { border-bottom: 1px solid palette(midlight); padding: 1px 3px; }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   return view;
 }
 

@@ -3,10 +3,12 @@
 // and, for the list dialogs, sorts and filters by a column.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "rowcolours.h"
 #include "scratchtables.h"
 #include "widgets/dbgrid.h"
 
@@ -217,6 +219,28 @@ TEST_F(GridTest, ClosedTableShowsNothing) {
   tables.people().close();
   EXPECT_EQ(grid.gridModel()->rowCount(), 0);
   EXPECT_TRUE(Messages::shown().empty());
+}
+
+// The current row stands out and can be read, with the focus in the grid and elsewhere.
+TEST_F(GridTest, CurrentRowCanBeReadWithAndWithoutTheFocus) {
+  for (const char* name : {"Ann", "Bob", "Cid"}) tables.addPerson(name);
+  QWidget window;
+  grid.setParent(&window);
+  makeGrid();
+  auto* other = new QLineEdit(&window);
+  other->move(0, 210);
+  testing::activate(&window);
+  tables.people().next();
+  for (QWidget* focused : {static_cast<QWidget*>(&grid), static_cast<QWidget*>(other)}) {
+    SCOPED_TRACE(focused->metaObject()->className());
+    focused->setFocus();
+    QApplication::processEvents();
+    const testing::RowLook current = testing::rowLook(&grid, 1);
+    const testing::RowLook plain = testing::rowLook(&grid, 2);
+    EXPECT_GT(testing::contrast(current.background, plain.background), 1.5);
+    EXPECT_GE(current.contrast(), 3.0);
+  }
+  grid.setParent(nullptr);
 }
 
 }  // namespace

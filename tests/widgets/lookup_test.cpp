@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "rowcolours.h"
 #include "scratchtables.h"
 #include "widgets/dblookupcombo.h"
 
@@ -198,6 +199,30 @@ TEST_F(LookupTest, FixedListBoxPostsWhenAnEntryIsChosen) {
   emit country->activated(1);  // as a choice in its list does
   EXPECT_EQ(tables.people().state(), State::Browse);
   EXPECT_EQ(tables.stored("Company").value(0), "CANADA");
+}
+
+// A keyboard user must see which entry Enter will pick: the highlighted row stands out
+// from the others and its text can be read on it, in the lookup list as in the fixed one.
+TEST_F(LookupTest, HighlightedEntryOfTheOpenListCanBeRead) {
+  auto* fixed = new DbListCombo(&window);
+  fixed->setItems({"USA", "CANADA", "UK"});
+  window.layout()->addWidget(fixed);
+  testing::activate(&window);
+  for (QComboBox* box : {static_cast<QComboBox*>(combo), static_cast<QComboBox*>(fixed)}) {
+    SCOPED_TRACE(box->metaObject()->className());
+    box->setFocus();
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const testing::RowLook highlighted = testing::rowLook(list, 1);
+    const testing::RowLook plain = testing::rowLook(list, 2);
+    EXPECT_GT(testing::contrast(highlighted.background, plain.background), 1.5);
+    EXPECT_GE(highlighted.contrast(), 3.0) << highlighted.text.name().toStdString() << " on "
+                                           << highlighted.background.name().toStdString();
+    EXPECT_GE(plain.contrast(), 3.0);
+    box->hidePopup();
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include "backup/fieldedits.h"
+#include "core/buttonkeys.h"
 #include "core/guard.h"
 #include "core/messages.h"
 
@@ -100,6 +101,7 @@ TfmBack::TfmBack(const QString& argument, const QString& adsIni, velmor::backup:
       tblads(adsIni),
       iniprop(kSection, {kAliasKey}) {
   tblads.link(&iniprop);
+  velmor::pressFocusedButtonsOnEnter();  // Enter presses a focused button, as Space does
   setObjectName(QStringLiteral("fmBack"));
   setWindowTitle(QStringLiteral("Velmor Data System Backup/Restore"));
   resize(318, 317);

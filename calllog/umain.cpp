@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/buttonkeys.h"
 #include "core/guard.h"
 #include "startup.h"
 #include "udm.h"
@@ -109,6 +110,8 @@ Tfmmain::Tfmmain(QWidget* parent) : QMainWindow(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   substituteWindowsFaces();
+  // In all of velmorcall's windows Enter presses a focused button, as Space does.
+  velmor::pressFocusedButtonsOnEnter();
   QFont windowFont(QStringLiteral("MS Sans Serif"));
   windowFont.setPixelSize(11);
   setFont(windowFont);

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 
 #include "application.h"
+#include "core/buttonkeys.h"
 #include "core/guard.h"
 #include "flatbutton.h"
 #include "gradientbackground.h"
@@ -69,6 +70,7 @@ Tfmmain::Tfmmain(const QString& adsIni, QWidget* parent)
       fileExists(&Tfmmain::isSystemTableFile) {
   setObjectName(QStringLiteral("fmmain"));
   tblads.link(&iniprop);
+  pressFocusedButtonsOnEnter();  // Enter presses a focused button, as Space does
   buildComponents();
   bindHandlers();
 }

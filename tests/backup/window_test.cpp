@@ -110,6 +110,16 @@ TEST_F(WindowTest, CloseWritesBackTheAliasAsReadWhateverWasTyped) {
   EXPECT_EQ(velmor::ini::readInteger(adsIni(), "Databases", "Version", -1), 0);
 }
 
+// Enter presses the focused button as Space does, in this main window too.
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+  auto window = openWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->btnExit->setFocus();
+  QTest::keyClick(window->btnExit, Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowTest, BackupRunsThroughToCompletionAndStoresSubfolders) {
   write("calls.adt", "calls");
   write("sub/old.adt", "older calls");

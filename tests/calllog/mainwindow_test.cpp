@@ -208,6 +208,20 @@ TEST_F(MainWindowTest, TabAndEnterFollowTheTabOrder) {
   EXPECT_EQ(focusName(), "btnShowOpenCalls");
 }
 
+// Enter on a focused button of the bottom bar presses it, as Space does.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
+  addCalls({{1}, {2, "C", "Open", true}, {2, "F", "Open", false, "", "ann", 2}});
+  start();
+  ASSERT_TRUE(fmmain->efollowup->isChecked()) << "the last call, which has a follow-up";
+  fmmain->btnShowCallsFollowups->setFocus();
+  key(fmmain->btnShowCallsFollowups, Qt::Key_Return);
+  EXPECT_TRUE(fmmain->btnShowOpenCalls->isVisible()) << "one call's records are shown";
+  fmmain->btnShowOpenCalls->setFocus();
+  key(fmmain->btnShowOpenCalls, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_FALSE(fmmain->btnShowOpenCalls->isVisible()) << "back to the open calls";
+  EXPECT_EQ(viewNumbers(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(MainWindowTest, JumpToKeysFocusTheirFieldsFromAnyField) {
   start();
   struct Case {

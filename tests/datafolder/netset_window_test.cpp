@@ -193,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Databases]\nvelmorcalls=" + kLongCut + "\nVersion=0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Enter presses the focused button as Space does: on Exit, which has the focus when the
+// window opens, it closes the window.
+TEST_F(NetsetWindowTest, EnterOnTheFocusedExitClosesTheWindow) {
+  open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_EQ(QApplication::focusWidget(), window->btnExit);
+  QTest::keyClick(window->btnExit, Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(iniContents(), "[Databases]\nvelmorcalls=\nVersion=0\n");
+}
+
 TEST_F(NetsetWindowTest, RootIsTestedWithItsOwnSeparatorDoubled) {
   open();
   setLocation(Pick::Root);

@@ -236,8 +236,12 @@ void TfmOptions::setMasksVisible(bool visible) {
   for (QWidget* w : maskLabels()) w->setVisible(visible);
 }
 
-// Every opening starts with the masks hidden, whatever the last one showed.
-void TfmOptions::FormShow() { setMasksVisible(false); }
+// Every opening starts with the masks hidden and the focus on Close, whatever the last
+// one showed or left the focus on.
+void TfmOptions::FormShow() {
+  setMasksVisible(false);
+  btnClose->setFocus(Qt::OtherFocusReason);
+}
 
 void TfmOptions::ShowPhoneEntryMask1Click() { setMasksVisible(true); }
 

@@ -344,6 +344,26 @@ TEST_F(OptionsTest, EnterPressesOnlyTheFocusedCloseAndEscapeDoesNothing) {
   EXPECT_FALSE(storedOption("qopt02"));
 }
 
+// Every opening starts on Close, whichever control had the focus when it last closed.
+TEST_F(OptionsTest, EveryOpeningStartsOnClose) {
+  start();
+  whileOptionsShown([&] {
+    QTest::mouseClick(fmOptions->echkTabs, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(focusName(), "echkTabs");
+    fmOptions->Close1->trigger();
+  });
+  ASSERT_FALSE(fmOptions->isVisible());
+  ASSERT_TRUE(storedOption("qopt02"));
+
+  whileOptionsShown([&] {
+    EXPECT_EQ(focusName(), "btnClose");
+    key(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_FALSE(fmOptions->isVisible());
+  EXPECT_TRUE(storedOption("qopt02")) << "Enter did not reach the check box";
+}
+
 TEST_F(OptionsTest, OptionsTakeEffectOnTheMainWindowWhenTheDialogCloses) {
   addCall({1});  // 8 April 2016
   start();

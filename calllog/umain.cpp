@@ -229,8 +229,11 @@ void Tfmmain::createEntryFields() {
   mnuActions = new QMenu(this);
   mnuActions->setObjectName("mnuActions");
   eActions->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(eActions, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { mnuActions->popup(eActions->mapToGlobal(at)); });
+  // An empty menu is not popped up: Qt would count it as shown, with nothing on screen,
+  // and never show it again once the set-up has filled it.
+  connect(eActions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!mnuActions->isEmpty()) mnuActions->popup(eActions->mapToGlobal(at));
+  });
 
   label(p, "Follow up:", {8, rowE, 56, kRowHeight});
   efollowup = placed(new velmor::DbCheckBox(p), "efollowup", {66, rowE, 20, kRowHeight},

@@ -358,6 +358,32 @@ TEST_F(MainWindowTest, ResponsePopUpHoldsOneItemPerResponse) {
   EXPECT_EQ(fmmain->mnuActions->actions().size(), 3);
 }
 
+// A right-click on Actions while there are no responses shows nothing; once the set-up
+// has refilled the pop-up, the next right-click opens it.
+TEST_F(MainWindowTest, ResponsePopUpOpensOnceItHasItemsAgain) {
+  start();
+  auto rightClick = [] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            fmmain->eActions->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(fmmain->eActions->viewport(), &event);
+    QApplication::processEvents();
+  };
+  ASSERT_TRUE(fmmain->mnuActions->actions().isEmpty());
+  rightClick();
+  EXPECT_FALSE(fmmain->mnuActions->isVisible());
+
+  dm->dbresp.insert();
+  dm->dbresp.fieldByName("RResp").setAsString("Left message");
+  dm->dbresp.post();
+  runOptions([] {});  // the set-up rebuilds the pop-up
+  ASSERT_EQ(fmmain->mnuActions->actions().size(), 1);
+  rightClick();
+  EXPECT_TRUE(fmmain->mnuActions->isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(fmmain->mnuActions));
+  EXPECT_GT(fmmain->mnuActions->height(), 5);
+  fmmain->mnuActions->hide();
+}
+
 TEST_F(MainWindowTest, RefreshSettlesTheCallOnlyWhileTheFocusIsOnItsFields) {
   addCalls({{1}, {2}});
   start();

@@ -9,8 +9,8 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 
+#include "core/besidemodal.h"
 #include "core/guard.h"
 #include "sitesettings.h"
 #include "umain.h"
@@ -150,13 +150,7 @@ void TfmAboutBox::showEvent(QShowEvent* event) {
 
 void showAboutBox(QWidget* over) {
   if (!fmAboutBox) return;
-  // A window shown while a modal dialog runs takes no input unless it belongs to that
-  // dialog: tie the box to the dialog for as long as it is shown from there.
-  QWidget* modal = over ? over->window() : nullptr;
-  if (modal && !modal->isModal()) modal = nullptr;
-  fmAboutBox->winId();
-  if (QWindow* box = fmAboutBox->windowHandle())
-    box->setTransientParent(modal ? modal->windowHandle() : nullptr);
+  velmor::tieToModalDialog(fmAboutBox, over);
   fmAboutBox->show();
   if (fmAboutBox->isMinimized()) fmAboutBox->showNormal();
   fmAboutBox->raise();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include "core/besidemodal.h"
 #include "core/messages.h"
 #include "help/helpwindow.h"
 
@@ -54,6 +55,8 @@ HelpWindow* showContents(QWidget* parent, const QString& helpFile, bool routeToH
     window = new HelpWindow(std::move(*file));
   }
   window->showContentsPage();
+  // Asked for from a modal dialog, the window takes input beside it.
+  tieToModalDialog(window, parent);
   bringToFront(window);
   return window;
 }

@@ -23,6 +23,7 @@
 #include "spell/speller.h"
 #include "startup.h"
 #include "uAboutBox.h"
+#include "udateselection.h"
 #include "umainhelp.h"
 #include "webupdate/updatewizard.h"
 #include "widgets/dbmemo.h"
@@ -195,6 +196,52 @@ TEST_F(HelpMenuTest, HelpFromTheMainWindowAndTheOptionsDialogShowsTheSameContent
   EXPECT_EQ(helpWindows().front(), fromOptions);
   EXPECT_EQ(fromOptions->browser()->toPlainText(), firstPage);
   EXPECT_EQ(Messages::shownTexts(), QStringList{});
+}
+
+// Help asked for from a dialog that runs modally can be used at once: a click on a
+// topic of its contents shows that topic while the dialog stays open.
+TEST_F(HelpMenuTest, HelpFromAModalDialogTakesClicksBesideIt) {
+  start();
+  provideHelpFile();
+  struct Case {
+    const char* name;
+    QDialog* dialog;
+    QAction* help;
+    QAction* opener;
+  } cases[] = {
+      {"options", fmOptions, fmOptions->Help2, fmmain->mnusyssetup},
+      {"date range", fmdateselect, fmdateselect->Help2, fmmain->mnuPrintCalls},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString shownPage;
+    QString clickedPage;
+    bool dialogStayedOpen = false;
+    QTimer::singleShot(0, c.dialog, [&] {
+      c.help->trigger();
+      QApplication::processEvents();
+      if (helpWindows().size() != 1) return c.dialog->reject();
+      HelpWindow* help = helpWindows().front();
+      if (!QTest::qWaitForWindowExposed(help)) return c.dialog->reject();
+      QTreeWidget* tree = help->contentsTree();
+      QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+      tree->scrollToItem(last);
+      shownPage = help->browser()->toPlainText();
+      // Delivered as the window system delivers a click, which a blocked window drops.
+      const QPoint at = tree->viewport()->mapTo(help, tree->visualItemRect(last).center());
+      QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, at);
+      QApplication::processEvents();
+      clickedPage = help->browser()->toPlainText();
+      dialogStayedOpen = QApplication::activeModalWidget() == c.dialog;
+      help->close();
+      c.dialog->reject();
+    });
+    c.opener->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogStayedOpen);
+    EXPECT_FALSE(clickedPage.isEmpty());
+    EXPECT_NE(clickedPage, shownPage) << "the clicked topic came up";
+  }
 }
 
 TEST_F(HelpMenuTest, WebPagesOpenInTheBrowser) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QFile>
 #include <functional>
 #include <QTemporaryDir>
@@ -171,4 +175,45 @@ TEST(ShippedHelp, EveryContentsEntryOpensAPageOfTheFile) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->browser()->toPlainText().contains("Welcome"));
   delete w;
+}
+
+namespace {
+
+// Clicks the contents entry `item` the way the window system delivers a click, which
+// drops it when the window is blocked by a modal dialog; true when its page came up.
+bool clickEntry(HelpWindow* w, QTreeWidgetItem* item, const QString& pageText) {
+  QTreeWidget* tree = w->contentsTree();
+  tree->scrollToItem(item);
+  const QPoint inTree = tree->viewport()->mapTo(w, tree->visualItemRect(item).center());
+  QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, inTree);
+  QApplication::processEvents();
+  return w->browser()->toPlainText().contains(pageText);
+}
+
+}  // namespace
+
+// Asked for from a modal dialog, the help window takes clicks beside the dialog, also
+// when it was already open before the dialog; asked for from elsewhere it is untied.
+TEST_F(HelpService, WindowAskedForFromAModalDialogTakesInputBesideIt) {
+  for (bool openBefore : {false, true}) {
+    SCOPED_TRACE(openBefore ? "open before the dialog" : "opened from the dialog");
+    if (openBefore) ASSERT_NE(showContents(nullptr, FIXTURE_CHM, false), nullptr);
+    QDialog dialog;
+    bool clicked = false;
+    bool stillModal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      HelpWindow* w = showContents(&dialog, FIXTURE_CHM, false);
+      if (!w || !QTest::qWaitForWindowExposed(w)) return dialog.reject();
+      clicked = clickEntry(w, w->contentsTree()->topLevelItem(1)->child(1), "Text of the third page.");
+      stillModal = QApplication::activeModalWidget() == &dialog;
+      dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(stillModal);
+    HelpWindow* w = showContents(nullptr, FIXTURE_CHM, false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
+    delete w;
+  }
 }

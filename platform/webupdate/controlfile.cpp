@@ -76,6 +76,12 @@ AnnouncedFile readFile(const Section& s, const QUrl& base, const UpdateSettings&
   file.size = required(s, "size").toLongLong(&ok);
   if (!ok || file.size < 0) fail(s.line, QStringLiteral("[%1] has a size that is not a number").arg(s.name));
 
+  const QByteArray digest = required(s, "sha256").toLatin1();
+  static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+  if (!hex.match(QString::fromLatin1(digest)).hasMatch())
+    fail(s.line, QStringLiteral("[%1] has no valid SHA-256 digest").arg(s.name));
+  file.sha256 = QByteArray::fromHex(digest);
+
   const auto decoded = QByteArray::fromBase64Encoding(required(s, "ed25519").toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != 64)
@@ -86,6 +92,12 @@ AnnouncedFile readFile(const Section& s, const QUrl& base, const UpdateSettings&
 }
 
 }  // namespace
+
+QByteArray signedStatement(const AnnouncedFile& file) {
+  return "velmor-update-1\nname=" + file.name.toUtf8() +
+         "\npublished=" + file.published.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toLatin1() +
+         "Z\nsize=" + QByteArray::number(file.size) + "\nsha256=" + file.sha256.toHex() + "\n";
+}
 
 bool isPlainFileName(const QString& name) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));

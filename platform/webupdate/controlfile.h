@@ -9,7 +9,9 @@
 //   date=14/12/2026                   publication date and time (UTC), in the
 //   time=09:30                        formats of the settings
 //   size=123456                       bytes
-//   ed25519=<base64>                  the maker's signature of the file's bytes
+//   sha256=<64 hex digits>            digest of the file's bytes
+//   ed25519=<base64>                  the maker's signature of signedStatement():
+//                                     name, date and time, size and digest together
 //   description=...                   optional
 #include <QByteArray>
 #include <QDateTime>
@@ -30,7 +32,8 @@ struct AnnouncedFile {
   QUrl url;              // absolute, http or https
   QDateTime published;   // UTC, to the minute
   qint64 size = 0;
-  QByteArray signature;  // 64 bytes
+  QByteArray sha256;     // 32 bytes
+  QByteArray signature;  // 64 bytes, of signedStatement(*this)
   QString description;
 };
 
@@ -42,6 +45,12 @@ constexpr qint64 kMaxControlFileSize = 1 << 20;
 // fails is used.
 std::vector<AnnouncedFile> parseControlFile(const QByteArray& text, const QUrl& base,
                                             const UpdateSettings& settings);
+
+// What the maker signs for one file: everything that decides whether and where it is
+// installed, and its bytes through their digest. A signature made for one name, date or
+// file therefore never passes for another.
+//   "velmor-update-1\nname=<name>\npublished=<yyyy-MM-ddTHH:mmZ>\nsize=<n>\nsha256=<hex>\n"
+QByteArray signedStatement(const AnnouncedFile& file);
 
 // True when `name` may name an installed file: letters, digits, ".", "_" and "-", not
 // starting with "." (so no folders, no "..", nothing hidden).

@@ -14,6 +14,8 @@ struct UpdateSettings {
   // The User-Agent of every request.
   QString agent = QStringLiteral("TWebUpdate");
   QString logFileName = QStringLiteral("WUPDATE.LOG");
+  // The version (announced date) of each file the update installed.
+  QString versionsFileName = QStringLiteral("WUPDATE.VER");
   // Downloads are written here first and moved into place once verified.
   QString tempDirectory = QStringLiteral(".");
   // The mark that the control file's [update] section must carry.

@@ -1,6 +1,8 @@
 #include "webupdate/webupdate.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <filesystem>
@@ -15,6 +17,11 @@ namespace {
 QDateTime toMinute(const QDateTime& t) {
   const QDateTime utc = t.toUTC();
   return QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute()), Qt::UTC);
+}
+
+QByteArray sha256Of(QFile& file) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return hash.addData(&file) ? hash.result() : QByteArray();
 }
 
 bool isWebAddress(const QUrl& url) {
@@ -93,14 +100,60 @@ void WebUpdate::controlFileArrived() {
     return stop(QStringLiteral("The update information cannot be read (%1): nothing was installed.")
                     .arg(QString::fromStdString(e.text())));
   }
+  if (!signedAsAnnounced(announced)) return;
   chooseNewerFiles(announced);
   downloadNext();
 }
 
-void WebUpdate::chooseNewerFiles(const std::vector<AnnouncedFile>& announced) {
+bool WebUpdate::signedAsAnnounced(const std::vector<AnnouncedFile>& announced) {
+  QStringList unsigned_;
   for (const AnnouncedFile& file : announced) {
+    if (verifySignature(settings_.makerPublicKey, signedStatement(file), file.signature)) continue;
+    record(file, FileStatus::BadSignature,
+           QStringLiteral("the maker's signature does not cover this name, date, size and digest"));
+    unsigned_ << file.name;
+  }
+  if (unsigned_.isEmpty()) return true;
+  stop(QStringLiteral("The update information is not as the maker signed it (%1): nothing was installed.")
+           .arg(unsigned_.join(QStringLiteral(", "))));
+  return false;
+}
+
+QString WebUpdate::versionsPath() const { return folder_.absoluteFilePath(settings_.versionsFileName); }
+
+std::map<QString, QDateTime> WebUpdate::readVersions() const {
+  std::map<QString, QDateTime> versions;
+  QFile file(versionsPath());
+  if (!file.open(QIODevice::ReadOnly)) return versions;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0) continue;
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(line.mid(eq + 1).trimmed()), Qt::ISODate);
+    if (when.isValid()) versions[QString::fromUtf8(line.left(eq))] = toMinute(when);
+  }
+  return versions;
+}
+
+bool WebUpdate::writeVersions(const std::map<QString, QDateTime>& versions) const {
+  QByteArray text;
+  for (const auto& [name, when] : versions)
+    text += name.toUtf8() + '=' + when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toLatin1() + "Z\n";
+  QSaveFile file(versionsPath());
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+void WebUpdate::chooseNewerFiles(const std::vector<AnnouncedFile>& announced) {
+  const std::map<QString, QDateTime> versions = readVersions();
+  for (const AnnouncedFile& file : announced) {
+    // The installed version is the later of the one recorded at its install and the
+    // file's own time, so neither a file time set back nor a lost record lets an older
+    // version in.
     const QFileInfo installed(folder_.filePath(file.name));
-    if (installed.exists() && toMinute(installed.lastModified()) >= file.published)
+    QDateTime installedVersion = installed.exists() ? toMinute(installed.lastModified()) : QDateTime();
+    const auto recorded = versions.find(file.name);
+    if (installed.exists() && recorded != versions.end() && recorded->second > installedVersion)
+      installedVersion = recorded->second;
+    if (installedVersion.isValid() && installedVersion >= file.published)
       record(file, FileStatus::UpToDate, describe(FileStatus::UpToDate));
     else
       pending_.push_back(file);
@@ -112,6 +165,7 @@ void WebUpdate::chooseNewerFiles(const std::vector<AnnouncedFile>& announced) {
 void WebUpdate::downloadNext() {
   if (!running_) return;
   if (current_ >= pending_.size()) {
+    installVerified();
     say(QStringLiteral("Update finished: %1 file(s) installed, %2 failed.")
             .arg(result_.count(FileStatus::Installed))
             .arg(result_.files.size() - result_.count(FileStatus::Installed) -
@@ -185,28 +239,61 @@ void WebUpdate::downloadDone() {
     status = FileStatus::DownloadFailed;
     text = QStringLiteral("cannot write the temporary file %1").arg(temp_->fileName());
   } else {
-    status = verifyAndInstall(file, text);
+    status = checkDigest(file, text);
   }
-  if (status != FileStatus::Installed) discardTemp();
+  if (status != FileStatus::Installed) {
+    // One file that is not as signed refuses the whole update: none is installed.
+    discardTemp();
+    temp_.reset();
+    discardVerified();
+    record(file, status, text);
+    return stop(QStringLiteral("%1 did not pass its checks: nothing was installed.").arg(file.name));
+  }
+  verified_.push_back({file, temp_->fileName()});
   temp_.reset();
-  record(file, status, text);
   ++current_;
   downloadNext();
 }
 
-FileStatus WebUpdate::verifyAndInstall(const AnnouncedFile& file, QString& text) {
+FileStatus WebUpdate::checkDigest(const AnnouncedFile& file, QString& text) {
   QFile downloaded(temp_->fileName());
   if (!downloaded.open(QIODevice::ReadOnly)) {
     text = QStringLiteral("cannot read the download back: %1").arg(downloaded.errorString());
     return FileStatus::DownloadFailed;
   }
-  const QByteArray bytes = downloaded.readAll();
-  downloaded.close();
-  if (!verifySignature(settings_.makerPublicKey, bytes, file.signature)) {
-    text = QStringLiteral("the maker's signature does not verify: discarded");
+  if (sha256Of(downloaded) != file.sha256) {
+    text = QStringLiteral("the download is not the file the maker signed (its digest differs): discarded");
     return FileStatus::BadSignature;
   }
+  return FileStatus::Installed;
+}
 
+void WebUpdate::installVerified() {
+  std::map<QString, QDateTime> versions = readVersions();
+  bool anyInstalled = false;
+  for (const Verified& v : verified_) {
+    QString text;
+    const FileStatus status = install(v.file, v.tempPath, text);
+    if (status == FileStatus::Installed) {
+      versions[v.file.name] = v.file.published;
+      anyInstalled = true;
+    } else {
+      QFile::remove(v.tempPath);
+    }
+    record(v.file, status, text);
+  }
+  verified_.clear();
+  if (anyInstalled && !writeVersions(versions))
+    say(QStringLiteral("The list of installed versions %1 cannot be written.").arg(versionsPath()));
+}
+
+void WebUpdate::discardVerified() {
+  for (const Verified& v : verified_) QFile::remove(v.tempPath);
+  verified_.clear();
+}
+
+FileStatus WebUpdate::install(const AnnouncedFile& file, const QString& tempPath, QString& text) {
+  QFile downloaded(tempPath);
   const QString target = folder_.filePath(file.name);
   if (QFileInfo::exists(target)) downloaded.setPermissions(QFile::permissions(target));
   // A rename replaces the installed file in one step: a reader sees the old file or
@@ -255,6 +342,7 @@ void WebUpdate::cancel() {
   if (reply_) reply_->abort();
   discardTemp();
   temp_.reset();
+  discardVerified();
   say(QStringLiteral("The update was cancelled."));
   emit finished();
 }

@@ -1,15 +1,19 @@
 #pragma once
-// The update component. One run: fetch the update-control file, compare what it
-// announces with the installed files, download each newer one into the temporary
-// folder, and move it into place only after the maker's signature on it verifies. A
-// file that fails any check is deleted and reported; the installed file stays as it
-// was. Every step goes to the log. Installed files, the log and the temporary folder are
+// The update component. One run: fetch the update-control file, check the maker's
+// signature of every entry (its name, date, size and the digest of its bytes), compare
+// what it announces with the installed versions, download each newer one into the
+// temporary folder and check it against the signed digest, and only when every download
+// passes move them all into place. An entry or a download that fails any check refuses
+// the whole update: every download is deleted, no installed file changes, and the log
+// says why. The version of each installed file is recorded, so an older one is never
+// installed over it. Every step goes to the log. Installed files, the log and the temporary folder are
 // taken relative to the current folder when the run starts.
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,7 +28,7 @@ namespace velmor::webupdate {
 enum class FileStatus {
   UpToDate,        // the installed file is as new as the announced one
   Installed,       // downloaded, verified and moved into place
-  BadSignature,    // the download is not signed by the maker: discarded
+  BadSignature,    // not as the maker signed it (entry or bytes): discarded
   Incomplete,      // fewer (or more) bytes than announced: discarded
   DownloadFailed,  // the server or the network failed: nothing kept
   InstallFailed,   // verified, but could not be moved into place
@@ -73,7 +77,14 @@ class WebUpdate : public QObject {
   void downloadData();
   void downloadDone();
   void record(const AnnouncedFile& file, FileStatus status, const QString& text);
-  FileStatus verifyAndInstall(const AnnouncedFile& file, QString& text);
+  bool signedAsAnnounced(const std::vector<AnnouncedFile>& announced);
+  FileStatus checkDigest(const AnnouncedFile& file, QString& text);
+  FileStatus install(const AnnouncedFile& file, const QString& tempPath, QString& text);
+  void installVerified();
+  void discardVerified();
+  QString versionsPath() const;
+  std::map<QString, QDateTime> readVersions() const;
+  bool writeVersions(const std::map<QString, QDateTime>& versions) const;
   void say(const QString& text);
   void stop(const QString& failure);
   void discardTemp();
@@ -90,6 +101,12 @@ class WebUpdate : public QObject {
   std::vector<AnnouncedFile> pending_;
   std::size_t current_ = 0;
   std::unique_ptr<QFile> temp_;
+  // Downloads that passed every check, waiting until all of them have.
+  struct Verified {
+    AnnouncedFile file;
+    QString tempPath;
+  };
+  std::vector<Verified> verified_;
   qint64 received_ = 0;
   bool tooLong_ = false;
 };

@@ -1,11 +1,13 @@
-// Update runs against a server on 127.0.0.1: what is installed, and that every download
-// that fails a check is discarded with the installed file left as it was.
+// Update runs against a server on 127.0.0.1: what is installed, and that an entry or a
+// download that fails a check refuses the whole update with every installed file left as
+// it was.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,8 +45,21 @@ struct Entry {
   QString path;  // on the test server
   QDateTime published;
   qint64 size;
+  QByteArray sha256;
   QByteArray signature;
 };
+
+QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+// The maker's signature of a file as announced under `name` at `published`.
+QByteArray signFor(const KeyPair& key, const QString& name, const QDateTime& published, const QByteArray& bytes) {
+  AnnouncedFile file;
+  file.name = name;
+  file.published = published;
+  file.size = bytes.size();
+  file.sha256 = sha256(bytes);
+  return key.sign(signedStatement(file));
+}
 
 class UpdateRun : public testing::Test {
  protected:
@@ -75,7 +90,7 @@ class UpdateRun : public testing::Test {
   Entry offer(const QString& name, const QByteArray& content, const QDateTime& published = kNewerTime) {
     const QString path = "/files/" + name;
     server_.route(path, Route{content});
-    return {name, path, published, content.size(), maker_.sign(content)};
+    return {name, path, published, content.size(), sha256(content), signFor(maker_, name, published, content)};
   }
 
   void announce(const std::vector<Entry>& entries) {
@@ -84,7 +99,8 @@ class UpdateRun : public testing::Test {
       text += "[" + e.name.toUtf8() + "]\nurl=" + e.path.toUtf8() +
               "\ndate=" + e.published.toString("dd/MM/yyyy").toUtf8() +
               "\ntime=" + e.published.toString("hh:mm").toUtf8() +
-              "\nsize=" + QByteArray::number(e.size) + "\ned25519=" + e.signature.toBase64() + "\n";
+              "\nsize=" + QByteArray::number(e.size) + "\nsha256=" + e.sha256.toHex() +
+              "\ned25519=" + e.signature.toBase64() + "\n";
     server_.route("/updates/velmorcallsupdate.INF", Route{text});
   }
 
@@ -107,6 +123,7 @@ class UpdateRun : public testing::Test {
   QStringList leftovers(const QStringList& expected) const {
     QStringList names = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
     names.removeAll("WUPDATE.LOG");
+    names.removeAll("WUPDATE.VER");
     for (const QString& e : expected) names.removeAll(e);
     return names;
   }
@@ -148,44 +165,113 @@ TEST_F(UpdateRun, InstallsANewerSignedFileAndFindsItCurrentNextTime) {
   EXPECT_EQ(server_.requestedPaths, QStringList{"/updates/velmorcallsupdate.INF"});
 }
 
-TEST_F(UpdateRun, DiscardsEveryDownloadThatFailsACheck) {
-  const KeyPair stranger;
+TEST_F(UpdateRun, ADownloadThatFailsACheckRefusesTheWholeUpdate) {
   const QByteArray genuine = "the maker's program";
   struct Case {
     const char* what;
     Route served;
-    QByteArray signature;
     FileStatus status;
     const char* logged;
   };
   const Case cases[] = {
-      {"signature of other bytes", Route{"a forged program!!!"}, maker_.sign(genuine),
-       FileStatus::BadSignature, "signature does not verify"},
-      {"signed by another key", Route{genuine}, stranger.sign(genuine), FileStatus::BadSignature,
-       "signature does not verify"},
-      {"truncated download", Route{genuine.left(7), 200, genuine.size()}, maker_.sign(genuine),
-       FileStatus::Incomplete, "broke off"},
-      {"longer than announced", Route{genuine + "+extra bytes"}, maker_.sign(genuine),
-       FileStatus::Incomplete, "more than the announced"},
-      {"not on the server", Route{"gone", 404}, maker_.sign(genuine), FileStatus::DownloadFailed,
-       "download failed"},
+      {"other bytes than signed", Route{"a forged program!!!"}, FileStatus::BadSignature, "its digest differs"},
+      {"truncated download", Route{genuine.left(7), 200, genuine.size()}, FileStatus::Incomplete, "broke off"},
+      {"longer than announced", Route{genuine + "+extra bytes"}, FileStatus::Incomplete, "more than the announced"},
+      {"not on the server", Route{"gone", 404}, FileStatus::DownloadFailed, "download failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     install("prog", "installed program");
+    install("help", "installed help");
+    // A good file comes first, so refusing the whole update must take it back too.
+    const Entry help = offer("help", "new help");
     server_.route("/files/prog", c.served);
-    announce({{"prog", "/files/prog", kNewerTime, genuine.size(), c.signature}});
+    announce({help, {"prog", "/files/prog", kNewerTime, genuine.size(), sha256(genuine),
+                     signFor(maker_, "prog", kNewerTime, genuine)}});
 
     const UpdateResult& result = run();
-    EXPECT_TRUE(result.failure.isEmpty());
+    EXPECT_TRUE(result.failure.contains("prog did not pass its checks: nothing was installed"))
+        << result.failure.toStdString();
     ASSERT_EQ(result.files.size(), 1u);
     EXPECT_EQ(result.files[0].status, c.status);
     EXPECT_TRUE(result.files[0].message.contains(c.logged)) << result.files[0].message.toStdString();
     EXPECT_TRUE(log().contains("prog: " + result.files[0].message));
+    EXPECT_TRUE(log().contains(result.failure));
     EXPECT_EQ(installed("prog"), "installed program");
+    EXPECT_EQ(installed("help"), "installed help");
     EXPECT_EQ(installedTime("prog"), kInstalledTime);
-    EXPECT_EQ(leftovers({"prog"}), QStringList{}) << "the download is deleted";
+    EXPECT_EQ(leftovers({"prog", "help"}), QStringList{}) << "every download is deleted";
   }
+}
+
+// The signature covers the name, date, size and digest together, so a control file
+// changed after signing is refused before anything is downloaded.
+TEST_F(UpdateRun, AnEntryNotAsTheMakerSignedItRefusesTheWholeUpdate) {
+  const KeyPair stranger;
+  const QByteArray version1 = "program, version 1";
+  const QByteArray readme = "a short text file";
+  const QDateTime kOlderTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+  server_.route("/files/old", Route{version1});
+  server_.route("/files/readme", Route{readme});
+  const Entry genuineOld{"prog", "/files/old", kOlderTime, version1.size(), sha256(version1),
+                         signFor(maker_, "prog", kOlderTime, version1)};
+  struct Case {
+    const char* what;
+    Entry announced;
+  };
+  Entry changedSize = genuineOld;
+  changedSize.published = kNewerTime;
+  changedSize.signature = signFor(maker_, "prog", kNewerTime, version1);
+  changedSize.size += 1;
+  Entry laterDate = genuineOld;
+  laterDate.published = kNewerTime;
+  const Entry otherName{"prog", "/files/readme", kNewerTime, readme.size(), sha256(readme),
+                        signFor(maker_, "readme.txt", kNewerTime, readme)};
+  Entry otherKey = genuineOld;
+  otherKey.published = kNewerTime;
+  otherKey.signature = signFor(stranger, "prog", kNewerTime, version1);
+  const Case cases[] = {
+      {"control file changed after signing", changedSize},
+      {"an older signed file announced with a later date", laterDate},
+      {"a signed file announced under another name", otherName},
+      {"signed with another key", otherKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    install("prog", "installed program, version 2");
+    install("help", "installed help");
+    server_.requestedPaths.clear();
+    announce({offer("help", "new help"), c.announced});
+
+    const UpdateResult& result = run();
+    EXPECT_TRUE(result.failure.contains("not as the maker signed it (prog): nothing was installed"))
+        << result.failure.toStdString();
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0].name, "prog");
+    EXPECT_EQ(result.files[0].status, FileStatus::BadSignature);
+    EXPECT_TRUE(log().contains("prog: the maker's signature does not cover this name, date, size and digest"));
+    EXPECT_TRUE(log().contains(result.failure));
+    EXPECT_EQ(server_.requestedPaths, QStringList{"/updates/velmorcallsupdate.INF"});
+    EXPECT_EQ(installed("prog"), "installed program, version 2");
+    EXPECT_EQ(installed("help"), "installed help");
+    EXPECT_EQ(leftovers({"prog", "help"}), QStringList{});
+  }
+}
+
+// The installed version is recorded: a genuine older version stays out even when the
+// installed file's own time has been set back.
+TEST_F(UpdateRun, AnOlderSignedVersionIsNeverInstalledOverANewerOne) {
+  install("prog", "version 1");
+  announce({offer("prog", "version 3", kNewerTime)});
+  ASSERT_EQ(run().count(FileStatus::Installed), 1);
+  install("prog", "version 3", kInstalledTime);  // the file's time set back, as a copy might
+
+  announce({offer("prog", "version 2", kNewerTime.addDays(-30))});
+  const UpdateResult& result = run();
+  EXPECT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
+  ASSERT_EQ(result.files.size(), 1u);
+  EXPECT_EQ(result.files[0].status, FileStatus::UpToDate);
+  EXPECT_EQ(installed("prog"), "version 3");
 }
 
 TEST_F(UpdateRun, AControlFileThatCannotBeUsedStopsBeforeAnyDownload) {

@@ -52,7 +52,8 @@ TEST_F(Wizard, CaptionIsInstallingUpdatesInBoldTwelvePixelVerdana) {
 TEST_F(Wizard, NextRunsTheUpdateAndReportsEachFileThenFinishCloses) {
   TestServer server;
   server.route("/u.INF", Route{"[update]\nsignature=WebUpdate\n[prog]\nurl=/p\ndate=14/12/2026\n"
-                               "time=09:30\nsize=3\ned25519=" + QByteArray(64, 's').toBase64() + "\n"});
+                               "time=09:30\nsize=3\nsha256=" + QByteArray(32, 'd').toHex() + "\ned25519=" +
+                               QByteArray(64, 's').toBase64() + "\n"});
   server.route("/p", Route{"new"});
   UpdateSettings settings;
   settings.controlFileUrl = server.url("/u.INF");
@@ -66,7 +67,7 @@ TEST_F(Wizard, NextRunsTheUpdateAndReportsEachFileThenFinishCloses) {
   EXPECT_EQ(wizard.page(), 1);
   EXPECT_FALSE(wizard.nextButton()->isEnabled()) << "no Finish while the update runs";
   ASSERT_TRUE(finished.wait(20000));
-  EXPECT_TRUE(lines(wizard.report()).contains("prog: the maker's signature does not verify: discarded"));
+  EXPECT_TRUE(lines(wizard.report()).contains("prog: the maker's signature does not cover this name, date, size and digest"));
   EXPECT_FALSE(QFile::exists(dir_.filePath("prog")));
   EXPECT_TRUE(wizard.nextButton()->isEnabled());
   EXPECT_EQ(wizard.nextButton()->text(), "&Finish");

@@ -25,14 +25,15 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-uint32_t pageChecksum(const uint8_t* page) {
+// Bound to the page number: a page copied or moved to another place fails its check.
+uint32_t pageChecksum(const uint8_t* page, uint32_t number) {
   uint8_t copy[kPageSize];
   std::memcpy(copy, page, kPageSize);
   std::memset(copy + 12, 0, 4);
-  return checksum(copy, kPageSize);
+  return checksumAt(number, copy, kPageSize);
 }
 
-void sealPage(uint8_t* page) { put32(page + 12, pageChecksum(page)); }
+void sealPage(uint8_t* page, uint32_t number) { put32(page + 12, pageChecksum(page, number)); }
 
 void putHeader(uint8_t* h, const std::vector<TagLayout>& tags, const std::vector<uint32_t>& roots,
                uint32_t pageCount, uint64_t tableId, uint64_t stamp) {
@@ -154,7 +155,7 @@ std::vector<uint8_t> IndexFile::image(const std::vector<TagLayout>& tags, uint64
     }
     roots.push_back(level[0].page);
   }
-  for (uint32_t page = 1; page < pageCount; ++page) sealPage(at(page));
+  for (uint32_t page = 1; page < pageCount; ++page) sealPage(at(page), page);
   putHeader(file.data(), tags, roots, pageCount, tableId, stamp);
   return file;
 }
@@ -174,7 +175,7 @@ IndexFile::Page IndexFile::fetch(uint32_t number) {
   }
   if (verified_.size() <= number) verified_.resize(pageCount_ + 64);
   if (!verified_[number]) {
-    if (get32(page.data() + 12) != pageChecksum(page.data()) ||
+    if (get32(page.data() + 12) != pageChecksum(page.data(), number) ||
         (page[0] != kLeafPage && page[0] != kInnerPage))
       throw IndexFault{store_.name() + ": page " + std::to_string(number) + " is damaged"};
     verified_[number] = 1;
@@ -184,7 +185,7 @@ IndexFile::Page IndexFile::fetch(uint32_t number) {
 
 void IndexFile::put(Transaction& txn, uint32_t number, Page& page) {
   ++pageWrites_;  // every hint is void now
-  sealPage(page.data());
+  sealPage(page.data(), number);
   Status s = txn.write(kIndexFile, uint64_t{number} * kPageSize, page.data(), kPageSize);
   if (!s) throw StoreFault{s};
   if (verifiedGeneration_ != store_.generation()) {
@@ -244,13 +245,27 @@ uint32_t IndexFile::descend(int tag, const std::string& key, bool strict, std::v
   throw IndexFault{store_.name() + ": tree is too deep"};
 }
 
-std::optional<std::string> IndexFile::firstFrom(int tag, uint32_t leaf, size_t index) {
+IndexFile::Page IndexFile::stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward) {
+  Page page = fetch(leaf);
+  if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
+  if (get16(page.data() + 2) > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
+  if (from != kNoPage && get32(page.data() + (forward ? 8 : 4)) != from)
+    throw IndexFault{store_.name() + ": leaf chain is damaged (page " + std::to_string(leaf) +
+                     " does not link back to page " + std::to_string(from) + ")"};
+  return page;
+}
+
+std::optional<std::string> IndexFile::firstFrom(int tag, uint32_t leaf, size_t index, const std::string& bound,
+                                                bool strict) {
+  uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_; ++steps) {
-    Page page = fetch(leaf);
-    if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
-    size_t count = get16(page.data() + 2);
-    if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
-    if (index < count) return remember(tag, leaf, index, keyAt(page, index, tag));
+    Page page = stepToLeaf(tag, leaf, from, true);
+    if (index < get16(page.data() + 2)) {
+      std::string key = keyAt(page, index, tag);
+      if (strict ? key <= bound : key < bound) throw IndexFault{store_.name() + ": keys are out of order"};
+      return remember(tag, leaf, index, std::move(key));
+    }
+    from = leaf;
     leaf = get32(page.data() + 4);
     index = 0;
     if (leaf == kNoPage) return std::nullopt;
@@ -271,14 +286,17 @@ const IndexFile::Hint* IndexFile::hintFor(int tag, const std::string& key) {
   return &hint;
 }
 
-std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t limit) {
+std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t limit, const std::string& bound) {
+  uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_; ++steps) {
-    Page page = fetch(leaf);
-    if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
-    size_t count = get16(page.data() + 2);
-    if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
-    size_t n = std::min(count, limit);
-    if (n > 0) return remember(tag, leaf, n - 1, keyAt(page, n - 1, tag));
+    Page page = stepToLeaf(tag, leaf, from, false);
+    size_t n = std::min<size_t>(get16(page.data() + 2), limit);
+    if (n > 0) {
+      std::string key = keyAt(page, n - 1, tag);
+      if (key >= bound) throw IndexFault{store_.name() + ": keys are out of order"};
+      return remember(tag, leaf, n - 1, std::move(key));
+    }
+    from = leaf;
     leaf = get32(page.data() + 8);
     limit = SIZE_MAX;
     if (leaf == kNoPage) return std::nullopt;
@@ -306,53 +324,63 @@ size_t leafBound(const std::array<uint8_t, kPageSize>& page, size_t keyLength, c
 }  // namespace
 
 std::optional<std::string> IndexFile::first(int tag) {
-  return firstFrom(tag, descend(tag, std::string(), false, nullptr), 0);
+  return firstFrom(tag, descend(tag, std::string(), false, nullptr), 0, std::string(), false);
 }
 
 std::optional<std::string> IndexFile::last(int tag) {
-  std::string top(tags_[tag].keyLength + 1, '\xff');
-  return lastFrom(tag, descend(tag, top, false, nullptr), SIZE_MAX);
+  std::string top(tags_[tag].keyLength + 1, '\xff');  // above every key
+  return lastFrom(tag, descend(tag, top, false, nullptr), SIZE_MAX, top);
 }
 
 std::optional<std::string> IndexFile::after(int tag, const std::string& key) {
   if (const Hint* hint = hintFor(tag, key)) {
     Hint h = *hint;
-    return firstFrom(tag, h.leaf, h.index + 1);
+    return firstFrom(tag, h.leaf, h.index + 1, key, true);
   }
   uint32_t leaf = descend(tag, key, false, nullptr);
   Page page = fetch(leaf);
-  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, true));
+  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, true), key, true);
 }
 
 std::optional<std::string> IndexFile::atOrAfter(int tag, const std::string& key) {
   uint32_t leaf = descend(tag, key, true, nullptr);
   Page page = fetch(leaf);
-  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false));
+  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false), key, false);
 }
 
 std::optional<std::string> IndexFile::before(int tag, const std::string& key) {
   if (const Hint* hint = hintFor(tag, key)) {
     Hint h = *hint;
-    return lastFrom(tag, h.leaf, h.index);
+    return lastFrom(tag, h.leaf, h.index, key);
   }
   uint32_t leaf = descend(tag, key, true, nullptr);
   Page page = fetch(leaf);
-  return lastFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false));
+  return lastFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false), key);
 }
 
 std::vector<std::string> IndexFile::allKeys(int tag) {
   std::vector<std::string> keys;
   uint32_t leaf = descend(tag, std::string(), false, nullptr);
+  if (get32(fetch(leaf).data() + 8) != kNoPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
+  uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_ && leaf != kNoPage; ++steps) {
-    Page page = fetch(leaf);
-    if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
-    size_t count = get16(page.data() + 2);
-    if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
-    for (size_t i = 0; i < count; ++i) keys.push_back(keyAt(page, i, tag));
+    Page page = stepToLeaf(tag, leaf, from, true);
+    for (size_t i = 0; i < get16(page.data() + 2); ++i) {
+      keys.push_back(keyAt(page, i, tag));
+      if (keys.size() > 1 && keys[keys.size() - 2] >= keys.back())
+        throw IndexFault{store_.name() + ": keys are out of order in page " + std::to_string(leaf)};
+    }
+    from = leaf;
     leaf = get32(page.data() + 4);
   }
   if (leaf != kNoPage) throw IndexFault{store_.name() + ": leaf chain loops"};
   return keys;
+}
+
+bool IndexFile::contains(int tag, const std::string& key) {
+  Page page = fetch(descend(tag, key, false, nullptr));
+  size_t pos = leafBound(page, tags_[tag].keyLength, key, false);
+  return pos < get16(page.data() + 2) && keyAt(page, pos, tag) == key;
 }
 
 void IndexFile::insert(Transaction& txn, int tag, const std::string& key) {

@@ -53,8 +53,10 @@ class IndexFile {
   std::optional<std::string> atOrAfter(int tag, const std::string& key);
   std::optional<std::string> before(int tag, const std::string& key);   // last key < key
 
-  // Every key of the tag in order (for checks and rebuilds of other tags).
+  // Every key of the tag in order, along the leaf chain (checked as walks check it).
   std::vector<std::string> allKeys(int tag);
+  // True when the key is found from the root down (the inner pages lead to it).
+  bool contains(int tag, const std::string& key);
 
  private:
   using Page = std::array<uint8_t, format::kPageSize>;
@@ -71,8 +73,14 @@ class IndexFile {
   int compareAt(const Page& page, size_t offset, const std::string& key, int tag) const;
   // Descends to the leaf for `key`; `strict` picks the child for keys < key.
   uint32_t descend(int tag, const std::string& key, bool strict, std::vector<uint32_t>* path);
-  std::optional<std::string> firstFrom(int tag, uint32_t leaf, size_t index);
-  std::optional<std::string> lastFrom(int tag, uint32_t leaf, size_t count);
+  // Walks along the leaf chain to the first (last) key from a place in a leaf. The key
+  // found must lie beyond `bound` (after it, or at it unless `strict`; before it), and
+  // every leaf stepped to must link back: a chain that loops or leads elsewhere is a
+  // damaged index, so that every walk ends.
+  std::optional<std::string> firstFrom(int tag, uint32_t leaf, size_t index, const std::string& bound, bool strict);
+  std::optional<std::string> lastFrom(int tag, uint32_t leaf, size_t count, const std::string& bound);
+  // Fetches the leaf a walk steps to from `from` (kNoPage: the walk starts there).
+  Page stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward);
   std::string keyAt(const Page& page, size_t index, int tag) const;
   void insertIntoParent(Transaction& txn, int tag, std::vector<uint32_t>& path, size_t level,
                         const std::string& separator, uint32_t right);

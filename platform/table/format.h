@@ -14,7 +14,10 @@ namespace velmor::table::format {
 
 // ---------------------------------------------------------------- name.adt
 inline constexpr uint32_t kTableMagic = 0x54444156;  // "VADT"
-inline constexpr uint16_t kTableVersion = 1;
+// Version 2 binds each slot's checksum to its slot number; version 1 files (checksum of
+// the slot's bytes alone) are read and written by their own rule.
+inline constexpr uint16_t kTableVersion = 2;
+inline constexpr uint16_t kTableVersionUnbound = 1;
 inline constexpr size_t kTableFixedHeader = 64;      // counters before the descriptors
 inline constexpr size_t kFieldDescriptorSize = 48;
 inline constexpr size_t kIndexDescriptorSize = 56;
@@ -50,7 +53,9 @@ inline constexpr size_t checksum = freeHeads + 8 * kMemoClasses;
 
 // ---------------------------------------------------------------- name.adi
 inline constexpr uint32_t kIndexMagic = 0x49444156;  // "VADI"
-inline constexpr uint16_t kIndexVersion = 1;
+// Version 2 binds each page's checksum to its page number; an index file of any other
+// version is rebuilt.
+inline constexpr uint16_t kIndexVersion = 2;
 inline constexpr size_t kPageSize = 512;
 inline constexpr size_t kMaxTags = 11;
 inline constexpr size_t kTagEntrySize = 40;          // name[32], u32 root, u16 key length, 2 spare
@@ -112,5 +117,9 @@ inline std::string getName(const uint8_t* p) {
 }
 
 uint32_t checksum(const uint8_t* data, size_t size);
+// The checksum of a record that has a place: CRC-32 of the place's number (4 bytes,
+// little-endian) followed by the bytes, so that the same bytes at another slot or page
+// fail their check.
+uint32_t checksumAt(uint32_t number, const uint8_t* data, size_t size);
 
 }  // namespace velmor::table::format

@@ -269,7 +269,7 @@ Status restructure(const std::string& adtPath, std::string_view addList, std::st
         memoEnd += capacity;
       }
     }
-    std::vector<uint8_t> slot = encodeSlot(layout, image);
+    std::vector<uint8_t> slot = encodeSlot(layout, newRow, image);
     adt.insert(adt.end(), slot.begin(), slot.end());
     for (size_t t = 0; t < layout.tags.size(); ++t)
       keys[t].push_back(rowKey(layout, static_cast<int>(t), image.values, newRow));

@@ -857,7 +857,7 @@ Result<RowId> Table::append(const Record& record) {
     }
     placed = row;
     if (Status st = t.storeMemos(txn, image, nullptr); !st) return st;
-    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, image)); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, row, image)); !st) return st;
     for (size_t tag = 0; tag < t.layout.tags.size(); ++tag)
       t.index->insert(txn, static_cast<int>(tag), rowKey(t.layout, static_cast<int>(tag), image.values, row));
     t.counters.liveCount++;
@@ -884,7 +884,7 @@ Status Table::update(RowId row, const Record& record) {
     for (size_t i = 0; i < t.layout.fields.size(); ++i)
       if (t.layout.fields[i].type == FieldType::AutoInc) image.values[i] = old.values[i];
     if (Status st = t.storeMemos(txn, image, &old); !st) return st;
-    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, image)); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, row, image)); !st) return st;
     for (size_t tag = 0; tag < t.layout.tags.size(); ++tag) {
       std::string before = rowKey(t.layout, static_cast<int>(tag), old.values, row);
       std::string after = rowKey(t.layout, static_cast<int>(tag), image.values, row);
@@ -910,7 +910,7 @@ Status Table::remove(RowId row) {
     for (size_t i = 0; i < t.layout.fields.size(); ++i)
       if (old.memos[i].block != 0)
         if (Status st = t.memo->release(txn, old.memos[i].block); !st) return st;
-    if (Status st = t.writeSlot(txn, row, encodeFreeSlot(t.layout, t.counters.freeHead)); !st) return st;
+    if (Status st = t.writeSlot(txn, row, encodeFreeSlot(t.layout, row, t.counters.freeHead)); !st) return st;
     t.counters.freeHead = row;
     t.counters.liveCount--;
     return {};
@@ -953,9 +953,12 @@ Status Table::verify() {
   for (size_t tag = 0; tag < t.layout.tags.size(); ++tag) {
     std::sort(keys[tag].begin(), keys[tag].end());
     try {
-      if (t.index->allKeys(static_cast<int>(tag)) != keys[tag])
-        return Status(Code::Damaged, baseName(t.indexPath) + ": tag " + t.layout.tags[tag].name +
-                                         " does not match the rows");
+      // Both ways: the leaf chain holds exactly the rows' keys, and each row's key is
+      // found from the root down.
+      const std::string mismatch = baseName(t.indexPath) + ": tag " + t.layout.tags[tag].name + " does not match the rows";
+      if (t.index->allKeys(static_cast<int>(tag)) != keys[tag]) return Status(Code::Damaged, mismatch);
+      for (const std::string& key : keys[tag])
+        if (!t.index->contains(static_cast<int>(tag), key)) return Status(Code::Damaged, mismatch);
     } catch (const IndexFault& fault) {
       return Status(Code::Damaged, fault.message);
     } catch (const StoreFault& fault) {

@@ -94,10 +94,23 @@ Result<Layout> layoutFor(const TableDef& def, const std::string& fileName) {
   return layout;
 }
 
+namespace {
+
+uint32_t slotChecksum(const Layout& layout, RowId row, const uint8_t* slot) {
+  const size_t body = layout.slotSize - kSlotChecksumSize;
+  return layout.version == kTableVersionUnbound ? checksum(slot, body) : checksumAt(row, slot, body);
+}
+
+void sealSlot(const Layout& layout, RowId row, std::vector<uint8_t>& slot) {
+  put32(&slot[layout.slotSize - kSlotChecksumSize], slotChecksum(layout, row, slot.data()));
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodeFixedHeader(const Layout& layout, const Counters& c) {
   std::vector<uint8_t> h(kTableFixedHeader);
   put32(&h[th::magic], kTableMagic);
-  put16(&h[th::version], kTableVersion);
+  put16(&h[th::version], layout.version);
   put16(&h[th::fieldCount], static_cast<uint16_t>(layout.fields.size()));
   put32(&h[th::headerSize], layout.headerSize);
   put32(&h[th::slotSize], layout.slotSize);
@@ -138,7 +151,8 @@ Status decodeFixedHeader(const uint8_t* h, const std::string& fileName, Counters
                          uint32_t& fieldCount, uint32_t& indexCount) {
   auto damaged = [&](const std::string& why) { return Status(Code::Damaged, fileName + ": " + why); };
   if (get32(h + th::magic) != kTableMagic) return damaged("not a table file");
-  if (get16(h + th::version) != kTableVersion) return damaged("unknown table format version");
+  const uint16_t version = get16(h + th::version);
+  if (version != kTableVersion && version != kTableVersionUnbound) return damaged("unknown table format version");
   if (get32(h + 60) != checksum(h, 60)) return damaged("header is damaged");
   c.slotCount = get32(h + th::slotCount);
   c.freeHead = get32(h + th::freeHead);
@@ -192,13 +206,14 @@ Status decodeHeader(const std::vector<uint8_t>& h, const std::string& fileName, 
       laid->slotSize != get32(&h[th::slotSize]))
     return damaged("field descriptors are damaged");
   layout = std::move(*laid);
+  layout.version = get16(&h[th::version]);
   return {};
 }
 
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
                   SlotImage& out, bool checked) {
   const size_t body = layout.slotSize - kSlotChecksumSize;
-  if ((!checked && get32(slot + body) != checksum(slot, body)) || slot[0] > kSlotLive)
+  if ((!checked && get32(slot + body) != slotChecksum(layout, row, slot)) || slot[0] > kSlotLive)
     return Status(Code::Damaged, fileName + ": row " + std::to_string(row) + " is damaged");
   out.live = slot[0] == kSlotLive;
   out.values.assign(layout.fields.size(), Value());
@@ -233,7 +248,7 @@ Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& 
   return {};
 }
 
-std::vector<uint8_t> encodeSlot(const Layout& layout, const SlotImage& image) {
+std::vector<uint8_t> encodeSlot(const Layout& layout, RowId row, const SlotImage& image) {
   std::vector<uint8_t> slot(layout.slotSize, 0);
   slot[0] = kSlotLive;
   for (size_t i = 0; i < layout.fields.size(); ++i) {
@@ -269,17 +284,15 @@ std::vector<uint8_t> encodeSlot(const Layout& layout, const SlotImage& image) {
       case FieldType::Memo: break;
     }
   }
-  const size_t body = layout.slotSize - kSlotChecksumSize;
-  put32(&slot[body], checksum(slot.data(), body));
+  sealSlot(layout, row, slot);
   return slot;
 }
 
-std::vector<uint8_t> encodeFreeSlot(const Layout& layout, uint32_t nextFree) {
+std::vector<uint8_t> encodeFreeSlot(const Layout& layout, RowId row, uint32_t nextFree) {
   std::vector<uint8_t> slot(layout.slotSize, 0);
   slot[0] = kSlotFree;
   put32(&slot[1], nextFree);
-  const size_t body = layout.slotSize - kSlotChecksumSize;
-  put32(&slot[body], checksum(slot.data(), body));
+  sealSlot(layout, row, slot);
   return slot;
 }
 

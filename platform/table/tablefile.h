@@ -27,6 +27,7 @@ struct Layout {
   uint32_t slotSize = 0;
   uint32_t nullBytes = 0;
   bool hasMemo = false;
+  uint16_t version = format::kTableVersion;  // of the file: tells how slots are checked
 };
 
 struct Counters {
@@ -66,8 +67,9 @@ struct SlotImage {
 // `checked`: the slot's checksum was verified before (the caller remembers), skip it.
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
                   SlotImage& out, bool checked = false);
-std::vector<uint8_t> encodeSlot(const Layout& layout, const SlotImage& image);
-std::vector<uint8_t> encodeFreeSlot(const Layout& layout, uint32_t nextFree);
+// The slot for place `row`: its checksum is bound to the row (the file's version decides).
+std::vector<uint8_t> encodeSlot(const Layout& layout, RowId row, const SlotImage& image);
+std::vector<uint8_t> encodeFreeSlot(const Layout& layout, RowId row, uint32_t nextFree);
 
 // The key of a row in one tag.
 std::string rowKey(const Layout& layout, int tag, const Record& values, RowId row);

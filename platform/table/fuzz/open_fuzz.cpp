@@ -117,9 +117,11 @@ void fixChecksums(std::vector<uint8_t>& adt, std::vector<uint8_t>& adm, std::vec
     size_t end = kTableFixedHeader + fields * kFieldDescriptorSize + tags * kIndexDescriptorSize;
     if (end + 4 <= adt.size()) put32(&adt[end], checksum(&adt[kTableFixedHeader], end - kTableFixedHeader));
     uint64_t headerSize = get32(&adt[th::headerSize]), slotSize = get32(&adt[th::slotSize]);
+    const bool unbound = get16(&adt[th::version]) == kTableVersionUnbound;
     if (slotSize > kSlotChecksumSize && slotSize < 100000)
-      for (uint64_t at = headerSize; at + slotSize <= adt.size(); at += slotSize)
-        put32(&adt[at + slotSize - 4], checksum(&adt[at], slotSize - 4));
+      for (uint64_t at = headerSize, slot = 0; at + slotSize <= adt.size(); at += slotSize, ++slot)
+        put32(&adt[at + slotSize - 4], unbound ? checksum(&adt[at], slotSize - 4)
+                                               : checksumAt(static_cast<uint32_t>(slot), &adt[at], slotSize - 4));
   }
   if (adm.size() >= kMemoHeaderSize) {
     put32(&adm[mh::checksum], checksum(adm.data(), mh::checksum));
@@ -134,7 +136,7 @@ void fixChecksums(std::vector<uint8_t>& adt, std::vector<uint8_t>& adm, std::vec
     put32(&adi[ih::checksum], checksum(adi.data(), ih::checksum));
     for (size_t at = kPageSize; at + kPageSize <= adi.size(); at += kPageSize) {
       std::memset(&adi[at + 12], 0, 4);
-      put32(&adi[at + 12], checksum(&adi[at], kPageSize));
+      put32(&adi[at + 12], checksumAt(static_cast<uint32_t>(at / kPageSize), &adi[at], kPageSize));
     }
   }
 }

@@ -2,6 +2,8 @@
 // one engine cursor (the working parts are in tablecomponentimpl.h).
 #include "dataset/tablecomponent.h"
 
+#include <exception>
+
 #include "dataset/tablecomponentimpl.h"
 #include "dataset/viewreader.h"
 
@@ -121,6 +123,7 @@ void TableComponent::open() {
 
 void TableComponent::close() {
   if (!isActive()) return;
+  impl_->heldAppends.reset();  // rows not yet written are abandoned like a pending row
   impl_->releaseLock();
   impl_->dropReaders();
   impl_->cursor.reset();
@@ -290,6 +293,12 @@ void TableComponent::post() {
   updateRecord();
   if (impl_->onBeforePost) impl_->onBeforePost(*this);
   if (!impl_->pending()) impl_->fail<DatabaseError>("Dataset not in edit or insert mode");
+  if (state_ == State::Insert && impl_->heldAppends) {
+    impl_->heldAppends->push_back(impl_->buffer);
+    modified_ = false;
+    cancel();
+    return;
+  }
   RowId row;
   if (state_ == State::Insert) {
     auto appended = impl_->handle->append(impl_->buffer);
@@ -384,6 +393,49 @@ void TableComponent::refresh() {
   if (impl_->current) bof_ = eof_ = false;
   impl_->setEmptyFlags();
   impl_->notifyData();
+}
+
+void TableComponent::beginAppendBatch() {
+  impl_->requireActive();
+  impl_->settle();
+  impl_->heldAppends.emplace();
+  impl_->lastBatchRow.reset();
+}
+
+int TableComponent::heldAppends() const {
+  return impl_->heldAppends ? static_cast<int>(impl_->heldAppends->size()) : 0;
+}
+
+void TableComponent::flushAppends() {
+  impl_->requireActive();
+  if (!impl_->heldAppends || impl_->heldAppends->empty()) return;
+  std::vector<Record> rows;
+  rows.swap(*impl_->heldAppends);
+  auto written = impl_->handle->appendBatch(rows);
+  if (!written) impl_->failStatus(written.status());
+  impl_->lastBatchRow = written->back();
+}
+
+void TableComponent::endAppendBatch() {
+  if (!impl_->heldAppends) return;
+  std::exception_ptr failure;
+  try {
+    flushAppends();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  impl_->heldAppends.reset();
+  if (isActive()) {
+    if (impl_->lastBatchRow) {
+      impl_->standOn(*impl_->lastBatchRow);
+      bof_ = eof_ = false;
+      impl_->setEmptyFlags();
+    }
+    impl_->notifyState();
+    impl_->notifyData();
+  }
+  impl_->lastBatchRow.reset();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TableComponent::settlePendingRow() {

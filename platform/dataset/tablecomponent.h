@@ -172,6 +172,19 @@ class TableComponent : public QObject {
   // sources' update-data events run. Only in Edit or Insert; does nothing otherwise.
   void updateRecord();
 
+  // ---- appending many rows in one post (an import)
+  // Settles a pending row, then holds the rows that post() appends instead of writing
+  // each one: post() keeps the row and goes back to where insert() found the component.
+  // The data sources hear nothing of the held rows until endAppendBatch().
+  void beginAppendBatch();
+  int heldAppends() const;
+  // Writes the held rows in one post: after a crash either all of them are stored or
+  // none. On failure raises the error and drops the held rows, none of them written.
+  void flushAppends();
+  // Flushes (raising its error after leaving the batch), then post() writes at once
+  // again; the component stands on the last row written and the data sources are told.
+  void endAppendBatch();
+
   // Connection::restructure() of this component's table file. The component must be
   // closed (like every handle on the file, or the engine refuses).
   void restructure(const QString& addList, const QString& deleteList, const QString& changeList);

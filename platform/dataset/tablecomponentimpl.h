@@ -40,6 +40,8 @@ struct TableComponent::Impl {
   bool beforeInsertOffView = false;
   bool inNewRecordEvent = false;
   bool destroying = false;
+  std::optional<std::vector<Record>> heldAppends;  // while a batch of appends is open
+  std::optional<RowId> lastBatchRow;               // the last row a batch wrote
   std::function<void(TableComponent&)> onNewRecord;
   std::function<void(TableComponent&)> onBeforePost;
   std::vector<DataSource*> sources;
@@ -82,7 +84,7 @@ struct TableComponent::Impl {
 
   template <typename F>
   void eachSource(F f) {
-    if (destroying) return;
+    if (destroying || heldAppends) return;
     const std::vector<DataSource*> copy = sources;
     for (DataSource* source : copy) f(*source);
   }

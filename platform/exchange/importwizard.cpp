@@ -1,6 +1,7 @@
 #include "exchange/importwizard.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -165,14 +166,49 @@ std::vector<FieldMapping> ImportWizard::mapping() const {
   return result;
 }
 
+void ImportWizard::done(int result) {
+  // Closing the wizard while the import runs only asks it to stop.
+  if (importing_) {
+    if (result == QDialog::Rejected) cancelRequested_ = true;
+    return;
+  }
+  QWizard::done(result);
+}
+
+bool ImportWizard::showProgress(int done) {
+  progress->setValue(done);
+  emit recordsDone(done);
+  // Repaints and a click on Cancel get through now and then, not after every record.
+  static constexpr qint64 kRepaintMs = 50;
+  if (sinceRepaint_.elapsed() >= kRepaintMs) {
+    QCoreApplication::processEvents();
+    sinceRepaint_.restart();
+  }
+  return !cancelRequested_;
+}
+
 ImportResult ImportWizard::runImport() {
   status->setText(settings_.statusCaption);
   progress->setRange(0, static_cast<int>(source_.records.size()));
+  progress->setFormat(QStringLiteral("%v of %m records"));
   progress->setValue(0);
-  const ImportResult result = appendRecords(*settings_.table, source_, mapping(), settings_.formats,
-                                            [this](int done) { progress->setValue(done); });
+  cancelRequested_ = false;
+  sinceRepaint_.start();
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  };
+  const ImportResult result = [&] {
+    Running running(importing_);
+    return appendRecords(*settings_.table, source_, mapping(), settings_.formats,
+                         [this](int done) { return showProgress(done); });
+  }();
   QString text;
-  if (result.failure) {
+  if (result.cancelled) {
+    text = QStringLiteral("Import cancelled: %1 record(s) imported.").arg(result.imported);
+    outcome->setText(text);
+  } else if (result.failure) {
     text = QStringLiteral("Record %1 could not be imported: %2. %3 record(s) before it were imported.")
                .arg(result.failure->record).arg(result.failure->reason).arg(result.imported);
     outcome->setText(text);

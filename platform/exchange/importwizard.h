@@ -2,6 +2,7 @@
 // The import wizard: appends records from a delimited text or XML file to one table
 // component. Pages: the format and source file (with the named setups), the
 // text options (text files only), the columns that fill each field, and the run.
+#include <QElapsedTimer>
 #include <QWizard>
 #include <vector>
 
@@ -47,8 +48,10 @@ class ImportWizard : public QWizard {
   // Fills the columns page from the source's columns by name (or position).
   void mapByName();
   std::vector<FieldMapping> mapping() const;
-  // Appends the records; says how it ended in a message box.
+  // Appends the records, the progress bar counting them; says how it ended in a message
+  // box. Cancel (or closing the wizard) while it runs stops it between two records.
   ImportResult runImport();
+  bool importing() const { return importing_; }
 
   QVariantMap setup() const;
   void applySetup(const QVariantMap& spec);
@@ -63,7 +66,15 @@ class ImportWizard : public QWizard {
   QProgressBar* progress;
   QLabel* outcome;
 
+ signals:
+  // While the import runs, after each record: how many are done.
+  void recordsDone(int done);
+
+ protected:
+  void done(int result) override;
+
  private:
+  bool showProgress(int done);
   CheckedPage* makeFilePage();
   CheckedPage* makeTextPage();
   CheckedPage* makeMappingPage();
@@ -73,6 +84,9 @@ class ImportWizard : public QWizard {
   ImportSettings settings_;
   SourceRecords source_;
   QStringList pendingMapping_;  // a loaded setup's columns, by field
+  bool importing_ = false;
+  bool cancelRequested_ = false;
+  QElapsedTimer sinceRepaint_;
 };
 
 }  // namespace velmor::exchange

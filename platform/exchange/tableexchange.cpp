@@ -84,34 +84,103 @@ Sheet sheetFromTable(data::TableComponent& table) {
   return sheet;
 }
 
-ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
-                           const std::vector<FieldMapping>& mapping, const DataFormats& formats,
-                           const std::function<void(int)>& progress) {
+namespace {
+
+// Records held before they are written in one post: big enough that the syncs of a post
+// cost little per record, small enough that a failing post is cheap to redo one by one.
+constexpr int kRecordsPerPost = 500;
+
+// Starts a new row (its new-row defaults run) and sets the mapped values. A value that
+// is empty in the source leaves the field as the new row has it. Raises velmor::Error,
+// with `fieldName` naming the field that failed (empty when none did).
+void fillNewRow(data::TableComponent& table, const QStringList& texts, const std::vector<Column>& columns,
+                const std::vector<FieldMapping>& mapping, const DataFormats& formats, QString& fieldName) {
+  table.append();
+  for (const FieldMapping& m : mapping) {
+    const Column& column = columns[static_cast<size_t>(m.field)];
+    fieldName = column.name;
+    const QString text = m.sourceColumn < texts.size() ? texts[m.sourceColumn] : QString();
+    const QVariant cell = formats.parse(text, column.kind);
+    if (!cell.isNull()) setCell(table.field(m.field), cell, column.kind);
+  }
+  fieldName.clear();
+}
+
+ImportFailure failureOf(const velmor::Error& e, size_t record, const QString& fieldName) {
+  QString reason = QString::fromStdString(e.text());
+  if (!fieldName.isEmpty()) reason += QStringLiteral(" (field %1)").arg(fieldName);
+  return ImportFailure{static_cast<int>(record) + 1, reason};
+}
+
+void dropNewRow(data::TableComponent& table) {
+  if (table.state() == data::TableComponent::State::Insert) table.cancel();
+}
+
+// Posts records [from, to) one at a time, to find the one a post of them all refused.
+ImportResult postOneByOne(data::TableComponent& table, const SourceRecords& source, size_t from, size_t to,
+                          const std::vector<Column>& columns, const std::vector<FieldMapping>& mapping,
+                          const DataFormats& formats) {
   ImportResult result;
-  const std::vector<Column> columns = columnsOf(table);
-  for (size_t r = 0; r < source.records.size(); ++r) {
-    const QStringList& texts = source.records[r];
+  for (size_t r = from; r < to; ++r) {
     QString fieldName;
     try {
-      table.append();
-      for (const FieldMapping& m : mapping) {
-        const Column& column = columns[static_cast<size_t>(m.field)];
-        fieldName = column.name;
-        const QString text = m.sourceColumn < texts.size() ? texts[m.sourceColumn] : QString();
-        setCell(table.field(m.field), formats.parse(text, column.kind), column.kind);
-      }
-      fieldName.clear();
+      fillNewRow(table, source.records[r], columns, mapping, formats, fieldName);
       table.post();
     } catch (const velmor::Error& e) {
-      if (table.state() == data::TableComponent::State::Insert) table.cancel();
-      QString reason = QString::fromStdString(e.text());
-      if (!fieldName.isEmpty()) reason += QStringLiteral(" (field %1)").arg(fieldName);
-      result.failure = ImportFailure{static_cast<int>(r) + 1, reason};
+      dropNewRow(table);
+      result.failure = failureOf(e, r, fieldName);
       return result;
     }
     ++result.imported;
-    if (progress) progress(result.imported);
   }
+  return result;
+}
+
+}  // namespace
+
+ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
+                           const std::vector<FieldMapping>& mapping, const DataFormats& formats,
+                           const std::function<bool(int)>& progress) {
+  ImportResult result;
+  const std::vector<Column> columns = columnsOf(table);
+  size_t heldFrom = 0;  // the first record held and not yet written
+  // Writes the held records; when the post fails, they are posted one by one so that
+  // those before the failing one are kept and the failing one is named.
+  auto writeHeld = [&](size_t upTo) -> bool {
+    const int held = table.heldAppends();
+    try {
+      table.flushAppends();
+    } catch (const velmor::Error&) {
+      table.endAppendBatch();
+      ImportResult retried = postOneByOne(table, source, heldFrom, upTo, columns, mapping, formats);
+      result.imported += retried.imported;
+      result.failure = retried.failure;
+      return false;
+    }
+    result.imported += held;
+    heldFrom = upTo;
+    return true;
+  };
+  table.beginAppendBatch();
+  for (size_t r = 0; r < source.records.size(); ++r) {
+    QString fieldName;
+    try {
+      fillNewRow(table, source.records[r], columns, mapping, formats, fieldName);
+      table.post();
+    } catch (const velmor::Error& e) {
+      dropNewRow(table);
+      if (writeHeld(r)) result.failure = failureOf(e, r, fieldName);
+      table.endAppendBatch();
+      return result;
+    }
+    if (table.heldAppends() >= kRecordsPerPost && !writeHeld(r + 1)) return result;
+    const bool goOn = !progress || progress(result.imported + table.heldAppends());
+    if (!goOn) {
+      result.cancelled = r + 1 < source.records.size();
+      break;
+    }
+  }
+  if (writeHeld(source.records.size())) table.endAppendBatch();
   return result;
 }
 

@@ -32,16 +32,19 @@ struct ImportFailure {
 struct ImportResult {
   int imported = 0;
   std::optional<ImportFailure> failure;
+  bool cancelled = false;  // stopped by `progress` before the last record
 };
 
 // Appends one new row per source record: the row is started (its new-row defaults run),
-// the mapped values are set, and the row is posted. Stops at the first record whose
-// value does not convert to its field or whose post the table refuses: that record's
-// row is dropped, the rows posted before it stay. `progress` (may be empty) is told the
-// number of records done after each one.
+// the mapped values are set (an empty source value leaves the field's default), and the
+// row is posted. Rows are written a few hundred to a post: after a crash each post's rows
+// are all there or none. Stops at the first record whose value does not convert to its
+// field or whose post the table refuses: that record's row is dropped, the rows before
+// it stay. `progress` (may be empty) is told the number of records done after each one;
+// when it returns false the import stops there, keeping every record done.
 ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
                            const std::vector<FieldMapping>& mapping, const DataFormats& formats,
-                           const std::function<void(int)>& progress = {});
+                           const std::function<bool(int)>& progress = {});
 
 // Each field of the table, the source column of the same name (letter case ignored),
 // or, when no column bears a field's name and the source's columns carry no names of

@@ -427,6 +427,8 @@ struct Table::Impl {
   }
 
   // Checks types and cuts texts; the result holds one value per field.
+  Status placeNewRow(Transaction& txn, const Record& values, RowId& placed, std::vector<RowId>& taken);
+
   Status normalize(const Record& record, Record& out) {
     if (record.size() > layout.fields.size())
       return Status(Code::Invalid, name + ": the row has more values than the table has fields");
@@ -826,41 +828,56 @@ void Table::unlockRow(RowId row) {
 
 bool Table::holdsRowLock(RowId row) const { return impl_->rowLocks.count(row) != 0; }
 
+// Places one new row in the transaction: a free slot when its lock is to be had, else
+// a new one at the end. `values` are normalized; the row locks taken go to `taken`.
+Status Table::Impl::placeNewRow(Transaction& txn, const Record& values, RowId& placed, std::vector<RowId>& taken) {
+  SlotImage image;
+  image.live = true;
+  image.values = values;
+  image.memos.assign(layout.fields.size(), MemoRef());
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i].type == FieldType::AutoInc) image.values[i] = Value(static_cast<int32_t>(counters.nextAutoinc++));
+  RowId row = counters.slotCount;
+  if (counters.freeHead != kNoSlot &&
+      data->file().tryLock(kRowLockBase + counters.freeHead, 1, LockKind::Exclusive).isOk()) {
+    row = counters.freeHead;
+    taken.push_back(row);
+    SlotImage free;
+    if (Status st = readSlot(row, free); !st) return st;
+    if (free.live) return Status(Code::Damaged, name + ": free-slot list is damaged");
+    counters.freeHead = free.nextFree;
+  } else {
+    if (counters.slotCount == kNoSlot) return Status(Code::Invalid, name + ": the table is full");
+    counters.slotCount++;
+    if (data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive).isOk()) taken.push_back(row);
+  }
+  placed = row;
+  if (Status st = storeMemos(txn, image, nullptr); !st) return st;
+  if (Status st = writeSlot(txn, row, encodeSlot(layout, row, image)); !st) return st;
+  for (size_t tag = 0; tag < layout.tags.size(); ++tag)
+    index->insert(txn, static_cast<int>(tag), rowKey(layout, static_cast<int>(tag), image.values, row));
+  counters.liveCount++;
+  return {};
+}
+
 Result<RowId> Table::append(const Record& record) {
+  auto rows = appendBatch({record});
+  if (!rows) return rows.status();
+  return rows->front();
+}
+
+Result<std::vector<RowId>> Table::appendBatch(const std::vector<Record>& records) {
   Impl& t = *impl_;
-  Record values;
-  if (Status s = t.normalize(record, values); !s) return s;
-  RowId placed = 0;
-  std::vector<RowId> taken;  // row locks taken for the post (a retry may take another)
+  if (records.empty()) return std::vector<RowId>{};
+  std::vector<Record> values(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    if (Status s = t.normalize(records[i], values[i]); !s) return s;
+  std::vector<RowId> placed;
+  std::vector<RowId> taken;  // row locks taken for the post (a retry may take others)
   Status s = t.runWrite([&](Transaction& txn) -> Status {
-    SlotImage image;
-    image.live = true;
-    image.values = values;
-    image.memos.assign(t.layout.fields.size(), MemoRef());
-    for (size_t i = 0; i < t.layout.fields.size(); ++i)
-      if (t.layout.fields[i].type == FieldType::AutoInc)
-        image.values[i] = Value(static_cast<int32_t>(t.counters.nextAutoinc++));
-    // A free slot when its lock is to be had, else a new one at the end.
-    RowId row = t.counters.slotCount;
-    if (t.counters.freeHead != kNoSlot &&
-        t.data->file().tryLock(kRowLockBase + t.counters.freeHead, 1, LockKind::Exclusive).isOk()) {
-      row = t.counters.freeHead;
-      taken.push_back(row);
-      SlotImage free;
-      if (Status st = t.readSlot(row, free); !st) return st;
-      if (free.live) return Status(Code::Damaged, t.name + ": free-slot list is damaged");
-      t.counters.freeHead = free.nextFree;
-    } else {
-      if (t.counters.slotCount == kNoSlot) return Status(Code::Invalid, t.name + ": the table is full");
-      t.counters.slotCount++;
-      if (t.data->file().tryLock(kRowLockBase + row, 1, LockKind::Exclusive).isOk()) taken.push_back(row);
-    }
-    placed = row;
-    if (Status st = t.storeMemos(txn, image, nullptr); !st) return st;
-    if (Status st = t.writeSlot(txn, row, encodeSlot(t.layout, row, image)); !st) return st;
-    for (size_t tag = 0; tag < t.layout.tags.size(); ++tag)
-      t.index->insert(txn, static_cast<int>(tag), rowKey(t.layout, static_cast<int>(tag), image.values, row));
-    t.counters.liveCount++;
+    placed.assign(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i)
+      if (Status st = t.placeNewRow(txn, values[i], placed[i], taken); !st) return st;
     return {};
   });
   for (RowId row : taken)

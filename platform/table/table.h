@@ -196,6 +196,9 @@ class Table {
   // Appends a row; autoincrement fields get the table's next value; returns its RowId.
   // Durable when it returns. The Record may hold Null for fields not given.
   Result<RowId> append(const Record& record);
+  // Appends the rows in one post (one journal, one set of syncs): after a crash they are
+  // all there or none is. Returns their RowIds in order. An empty list posts nothing.
+  Result<std::vector<RowId>> appendBatch(const std::vector<Record>& records);
   // Replaces a live row's values (autoincrement fields keep theirs). The row's lock
   // must be held by this handle. Durable when it returns.
   Status update(RowId row, const Record& record);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/errors.h"
@@ -55,8 +56,8 @@ TEST_F(TableExchangeTest, RecordsAreAppendedOverTheNewRowDefaults) {
   EXPECT_FALSE(r.failure);
   const Sheet sheet = sheetFromTable(people_);
   ASSERT_EQ(sheet.rows.size(), 2u);
-  // An empty value clears the field, so the default holds only where no column maps.
-  EXPECT_EQ(sheet.rows[0], (Row{QString("Ann"), 1, 1200, QVariant(), QDate(2024, 3, 5)}));
+  // An empty value keeps the new row's default, as a column that maps to nothing does.
+  EXPECT_EQ(sheet.rows[0], (Row{QString("Ann"), 1, 1200, true, QDate(2024, 3, 5)}));
   EXPECT_EQ(sheet.rows[1], (Row{QString("Bob"), 2, QVariant(), false, QVariant()}));
 
   const SourceRecords onlyNames{{"Name"}, {{"Cid"}}};
@@ -85,6 +86,57 @@ TEST_F(TableExchangeTest, StopsAtTheFirstRecordThatFailsKeepingTheOnesBefore) {
     EXPECT_EQ(r.failure->reason, c.reason);
     EXPECT_EQ(people_.state(), TableComponent::State::Browse);
     EXPECT_EQ(names(), before + QStringList({"Ann", "Bob"}));
+  }
+}
+
+// Records are written some hundreds to a post; a failure or a stop anywhere keeps
+// exactly the records before it, whether they were written yet or still held.
+TEST_F(TableExchangeTest, ManyRecordsStopAtAFailureOrWhenToldKeepingTheOnesBefore) {
+  struct Case {
+    int refusedAt;  // 1-based; 0: none
+    int stopAfter;  // progress says stop after this many; 0: never
+    int kept;
+  };
+  const Case cases[] = {{0, 0, 1300}, {1, 0, 0}, {700, 0, 699}, {1001, 0, 1000}, {0, 499, 499}, {0, 1000, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "refused at " << c.refusedAt << ", stop after " << c.stopAfter);
+    people_.close();
+    ASSERT_TRUE(QFile::remove(dir_.path() + "/people.adt"));
+    ASSERT_TRUE(table::Table::create((dir_.path() + "/people.adt").toStdString(),
+                                     {{{"Name", table::FieldType::Character, 10}, {"Seq", table::FieldType::AutoInc, 0},
+                                       {"Age", table::FieldType::Integer, 0}, {"Member", table::FieldType::Logical, 0},
+                                       {"Joined", table::FieldType::Date, 0}}, {}})
+                    .isOk());
+    people_.open();
+    std::vector<QStringList> records;
+    for (int i = 1; i <= 1300; ++i)
+      records.push_back({i == c.refusedAt ? "Refused" : QString::number(i), "", "", QString::number(i)});
+    std::vector<int> told;
+    const SourceRecords s = source(records);
+    const ImportResult r = appendRecords(people_, s, mappingByName(people_, s.columnNames), {}, [&](int done) {
+      told.push_back(done);
+      return done != c.stopAfter;
+    });
+    EXPECT_EQ(r.imported, c.kept);
+    EXPECT_EQ(r.failure.has_value(), c.refusedAt != 0);
+    if (r.failure) EXPECT_EQ(r.failure->record, c.refusedAt);
+    EXPECT_EQ(r.cancelled, c.stopAfter != 0);
+    EXPECT_EQ(static_cast<int>(told.size()), c.kept);
+    EXPECT_EQ(people_.state(), TableComponent::State::Browse);
+    // Stored in source order, each whole, as another handle reads them from the files.
+    auto other = table::Table::open((dir_.path() + "/people.adt").toStdString());
+    ASSERT_TRUE(other.isOk());
+    ASSERT_TRUE((*other)->verify().isOk());
+    int n = 0;
+    for (auto row = (*other)->first(-1); row; row = (*other)->next(-1, *row)) {
+      ++n;
+      const table::Record rec = *(*other)->read(*row);
+      ASSERT_EQ(rec[0].text(), std::to_string(n));
+      ASSERT_EQ(rec[2].integer(), n);
+      ASSERT_TRUE(rec[3].logical());
+    }
+    EXPECT_EQ(n, c.kept);
+    EXPECT_EQ(people_.recordCount(), c.kept);
   }
 }
 

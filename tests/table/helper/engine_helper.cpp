@@ -4,6 +4,9 @@
 //   append PATH N      append N rows, print each one's autoincrement value
 //   post PATH SEED     post forever: appends, updates and removes, each announced with
 //                      "begin ..." and confirmed with "done ..." once it returned
+//   batch PATH SIZE P  append batches of SIZE rows forever, each announced with
+//                      "begin <k>" and confirmed with "done <k>"; row i of batch k has
+//                      Name "<P>b<k>", Number i and the memo batchMemo(k, i)
 // Rows of "post" are self-describing: version v of row s has Name "n<s>v<v>", Number v and
 // a memo made of "<s>:<v>;" repeated (see expectedMemo in the kill test).
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "table/table.h"
 
@@ -85,6 +89,20 @@ int post(Table& t, unsigned seed) {
   }
 }
 
+std::string batchMemo(int batch, int i) { return std::string(static_cast<size_t>((batch * 31 + i * 7) % 900), char('a' + i % 26)); }
+
+int appendBatches(Table& t, int size, const std::string& prefix) {
+  for (int k = 1;; ++k) {
+    std::vector<Record> rows;
+    for (int i = 0; i < size; ++i)
+      rows.push_back(Record{Value(prefix + "b" + std::to_string(k)), Value(int32_t(i)), Value(), Value(true), Value(), Value(),
+                            Value(batchMemo(k, i))});
+    say("begin " + std::to_string(k));
+    if (!t.appendBatch(rows)) return 1;
+    say("done " + std::to_string(k));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +130,8 @@ int main(int argc, char** argv) {
       }
       say(std::to_string((*t.read(*id))[2].integer()));
     }
+  } else if (command == "batch" && argc == 5) {
+    return appendBatches(t, std::atoi(argv[3]), argv[4]);
   } else if (command == "post" && argc == 4) {
     return post(t, static_cast<unsigned>(std::atoi(argv[3])));
   } else {

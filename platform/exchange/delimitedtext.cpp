@@ -29,13 +29,17 @@ bool wouldSplitRecord(const QString& value, const TextOptions& o) {
          (!o.recordSeparator.isEmpty() && value.contains(o.recordSeparator));
 }
 
+// A bare value that holds a double quote would lose it to a reader that takes quotes as
+// the qualifier, as our own import does by default.
+bool needsQuotes(const QString& value, const TextOptions& o) { return wouldSplitRecord(value, o) || value.contains('"'); }
+
 QString delimitedLine(const QStringList& cells, const std::vector<bool>& qualify, const TextOptions& o) {
   QStringList out;
   for (qsizetype i = 0; i < cells.size(); ++i) {
     const QString& cell = cells[i];
     if (!qualify[static_cast<size_t>(i)]) out << cell;
     else if (!o.qualifier.isNull()) out << qualified(cell, o.qualifier);
-    else out << (wouldSplitRecord(cell, o) ? qualified(cell, '"') : cell);
+    else out << (needsQuotes(cell, o) ? qualified(cell, '"') : cell);
   }
   return out.join(o.separator);
 }

@@ -24,8 +24,9 @@ struct TextOptions {
 
 // Text values are put in the qualifier when there is one (a qualifier inside a value
 // is doubled); numbers, booleans, dates and times never are. Without a qualifier a
-// value is written as it is, except one that holds the separator or a line break:
-// written bare it would split its record, so it goes in double quotes.
+// value is written as it is, except one that holds the separator or a line break
+// (written bare it would split its record) or a double quote (which a quote-aware
+// reader would take for a qualifier): it goes in double quotes, inner ones doubled.
 QByteArray writeText(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
 
 // Reads delimited text. Without a title line the columns are named "Field1",

@@ -1,5 +1,6 @@
 #pragma once
-// An SQL script that inserts the records into a table: one INSERT statement per record.
+// An SQL script that creates a table for the columns and inserts the records into it,
+// in one transaction, loadable into an empty SQLite or PostgreSQL database.
 #include <QByteArray>
 #include <QString>
 
@@ -9,8 +10,9 @@
 namespace velmor::exchange {
 
 // Identifiers are double-quoted and values single-quoted (quotes inside doubled), so
-// no value can change what a statement does; integers are written bare and a null
-// cell as NULL. UTF-8.
+// no value can change what a statement does. Text columns are VARCHAR of their width
+// (memos TEXT), integers INTEGER written bare, booleans BOOLEAN written TRUE or FALSE,
+// dates DATE and times TIME written as ISO 8601 texts; a null cell is NULL. UTF-8.
 QByteArray writeSqlScript(const Sheet& sheet, const DataFormats& formats, const QString& tableName);
 
 }  // namespace velmor::exchange

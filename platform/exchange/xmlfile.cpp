@@ -13,6 +13,22 @@ QString elementName(const QString& column, size_t number) {
   return xmlName.match(column).hasMatch() ? column : QStringLiteral("Column%1").arg(number + 1);
 }
 
+// A parser turns a carriage return written as it is (with the line feed after it) into a
+// line feed alone; written as a character reference it reaches the reader unchanged.
+void writeCell(QXmlStreamWriter& xml, const QString& name, const QString& text) {
+  if (!text.contains('\r')) {
+    xml.writeTextElement(name, text);
+    return;
+  }
+  xml.writeStartElement(name);
+  const QStringList pieces = text.split('\r');
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0) xml.writeEntityReference(QStringLiteral("#13"));
+    if (!pieces[i].isEmpty()) xml.writeCharacters(pieces[i]);
+  }
+  xml.writeEndElement();
+}
+
 }  // namespace
 
 QByteArray writeXml(const Sheet& sheet, const DataFormats& formats, const XmlTags& tags) {
@@ -25,7 +41,7 @@ QByteArray writeXml(const Sheet& sheet, const DataFormats& formats, const XmlTag
     xml.writeStartElement(tags.record);
     for (size_t c = 0; c < sheet.columns.size(); ++c) {
       const Column& column = sheet.columns[c];
-      xml.writeTextElement(elementName(column.name, c), formats.format(row[c], column.kind));
+      writeCell(xml, elementName(column.name, c), formats.format(row[c], column.kind));
     }
     xml.writeEndElement();
   }

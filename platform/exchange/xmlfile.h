@@ -20,7 +20,8 @@ struct XmlTags {
   QString row = "ROW";
 };
 
-// UTF-8. A column name that is no XML name is written as "Column" + its number.
+// UTF-8. A column name that is no XML name is written as "Column" + its number. A
+// carriage return in a value is written as "&#13;", so that it is read back as it was.
 QByteArray writeXml(const Sheet& sheet, const DataFormats& formats, const XmlTags& tags = {});
 
 // Columns are the element names met, in the order first met. Raises ExchangeError for

@@ -11,10 +11,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWizard>
+#include <map>
 
 #include "core/messages.h"
 #include "exchange/charset.h"
@@ -89,10 +92,16 @@ elif fmt == "html":
             if s.cell is not None: s.cell += d
     P().feed(open(path, encoding="utf-8").read())
 elif fmt == "sql":
-    db = sqlite3.connect(":memory:")
-    db.execute('CREATE TABLE "name" (FName, FCompany, FAddress1, FAddress2, FAddress3, FPhone1, FExt1,'
-               ' FPhone2, FExt2, Femail, FNotes, FCurrcust)')
-    db.executescript(open(path, encoding="utf-8").read())
+    # Into an empty database, as `sqlite3 new.db < Callers.sql` loads it.
+    import os, shutil, subprocess
+    dbfile = path + ".db"
+    if os.path.exists(dbfile): os.remove(dbfile)
+    if shutil.which("sqlite3"):
+        with open(path, "rb") as script:
+            subprocess.run(["sqlite3", "-bail", dbfile], stdin=script, check=True)
+    else:
+        sqlite3.connect(dbfile).executescript(open(path, encoding="utf-8").read())
+    db = sqlite3.connect(dbfile)
     rows = [["" if v is None else str(v) for v in r] for r in db.execute('SELECT * FROM "name" ORDER BY rowid')]
 elif fmt == "xlsx":
     ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -507,6 +516,74 @@ ET.ElementTree(root).write(sys.argv[1], encoding="utf-8", xml_declaration=True)
   EXPECT_TRUE(dm->dbname.fieldByName("FCurrcust").asBoolean());
 }
 
+TEST_F(CallersTest, AnEmptyOrAbsentValueKeepsTheNewCallersDefault) {
+  start();
+  const QString withColumn = file("with.txt"), without = file("without.txt");
+  runPython(R"PY(
+import csv, sys
+for path, rows in ((sys.argv[1], [["FName", "FCurrcust"], ["Ann", ""], ["Bob", "True"], ["Cid", " "]]),
+                   (sys.argv[2], [["FName", "FCompany"], ["Dee", ""]])):
+    with open(path, "w", newline="", encoding="cp1252") as f:
+        csv.writer(f, delimiter="\t", lineterminator="\r\n").writerows(rows)
+)PY", {withColumn, without});
+  for (const QString& path : {withColumn, without}) {
+    auto w = importWizard();
+    w->textOptions->titleLine->setChecked(true);
+    EXPECT_FALSE(importFile(*w, path).failure);
+  }
+  auto t = velmor::table::Table::open(tablePath("name.adt"));
+  ASSERT_TRUE(t.isOk());
+  const int current = (*t)->fieldIndex("FCurrcust"), company = (*t)->fieldIndex("FCompany");
+  std::map<std::string, velmor::table::Record> stored;
+  for (auto id = (*t)->first(-1); id; id = (*t)->next(-1, *id)) {
+    const velmor::table::Record r = (*t)->read(*id).value();
+    stored[r[0].text()] = r;
+  }
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored["Ann"][current], Value(false));  // stored false, not left without a value
+  EXPECT_EQ(stored["Bob"][current], Value(true));
+  EXPECT_EQ(stored["Cid"][current], Value(false));
+  EXPECT_EQ(stored["Dee"][current], Value(false));
+  EXPECT_TRUE(stored["Dee"][company].isNull());
+}
+
+TEST_F(CallersTest, CancelWhileImportingStopsBetweenRecordsKeepingTheImportedOnes) {
+  start();
+  const QString path = file("many.txt");
+  runPython(R"PY(
+import csv, sys
+with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
+    csv.writer(f, delimiter="\t", lineterminator="\r\n").writerows(
+        [["Caller %04d" % i, "Co", "", "", "", "", "", "", "", "", "notes\r\nof %d" % i, "True"] for i in range(1500)])
+)PY", {path});
+  auto w = importWizard();
+  w->show();
+  QString shown;
+  QObject::connect(w.get(), &ImportWizard::recordsDone, [&](int done) {
+    EXPECT_TRUE(w->importing());
+    if (done != 700) return;
+    shown = w->progress->text();
+    w->button(QWizard::CancelButton)->click();
+  });
+  const auto result = importFile(*w, path);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_FALSE(result.failure);
+  EXPECT_EQ(result.imported, 700);
+  EXPECT_EQ(shown, "700 of 1500 records");
+  EXPECT_EQ(w->outcome->text(), "Import cancelled: 700 record(s) imported.");
+  EXPECT_TRUE(w->isVisible());  // Cancel during the import stops it; the wizard stays
+  const QStringList names = storedNames();
+  ASSERT_EQ(names.size(), 700);
+  EXPECT_EQ(names.back(), "Caller 0699");
+  auto t = velmor::table::Table::open(tablePath("name.adt"));
+  ASSERT_TRUE(t.isOk());
+  EXPECT_TRUE((*t)->verify().isOk());
+  EXPECT_EQ(dm->dbname.state(), State::Browse);
+  EXPECT_EQ(dm->dbname.recordCount(), 700);
+  w->button(QWizard::CancelButton)->click();  // afterwards Cancel closes it
+  EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(CallersTest, SourcesThatCannotBeReadGetAMessageAndImportNothing) {
   addCaller({"Ann"});
   start();
@@ -676,7 +753,7 @@ TEST_F(CallersExportTest, EachFileFormatReadBackByAnIndependentReader) {
   const Case cases[] = {
       {ExportWizard::Format::Xml, "xml", "callers.xml", true, "True", "False"},
       {ExportWizard::Format::Html, "html", "callers.html", true, "True", "False"},
-      {ExportWizard::Format::Sql, "sql", "callers.sql", false, "True", "False"},
+      {ExportWizard::Format::Sql, "sql", "callers.sql", false, "1", "0"},
       {ExportWizard::Format::Xlsx, "xlsx", "callers.xlsx", true, "TRUE", "FALSE"},
   };
   for (const Case& c : cases) {

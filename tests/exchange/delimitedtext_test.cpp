@@ -25,21 +25,33 @@ TEST(DelimitedText, QualifiesTextOnlyAndDoublesTheQualifier) {
   EXPECT_EQ(writeText(twoColumns(), quotedTabs(), {}),
             QByteArray("\"Ann \"\"A\"\" Lee\"\t3\tTrue\r\n\"\"\t\tFalse\r\n"));
   TextOptions bare;  // the export's defaults: Tab, no qualifier, CR LF, no title line
-  EXPECT_EQ(writeText(twoColumns(), bare, {}), QByteArray("Ann \"A\" Lee\t3\tTrue\r\n\t\tFalse\r\n"));
+  EXPECT_EQ(writeText(twoColumns(), bare, {}), QByteArray("\"Ann \"\"A\"\" Lee\"\t3\tTrue\r\n\t\tFalse\r\n"));
 }
 
-TEST(DelimitedText, WithoutAQualifierOnlyValuesThatWouldSplitTheirRecordAreQuoted) {
+TEST(DelimitedText, WithoutAQualifierValuesThatWouldSplitTheirRecordOrHoldAQuoteAreQuoted) {
   Sheet s;
   s.columns = {{"A", ColumnKind::Text, 0}, {"B", ColumnKind::Memo, 0}};
-  s.rows = {{QString("say \"hi\""), QString("two\r\nlines")}, {QString("a\tb"), QString("cr\ronly")}};
+  s.rows = {{QString("say \"hi\""), QString("two\r\nlines")}, {QString("a\tb"), QString("cr\ronly")},
+            {QString("plain"), QString(" lead")}};
   EXPECT_EQ(writeText(s, TextOptions{}, {}),
-            QByteArray("say \"hi\"\t\"two\r\nlines\"\r\n\"a\tb\"\t\"cr\ronly\"\r\n"));
-  // Read with the double quote as qualifier, each value comes back whole.
-  const SourceRecords r = readDelimitedText(writeText(s, TextOptions{}, {}).replace("say \"hi\"", "say hi"),
-                                            quotedTabs());
-  ASSERT_EQ(r.records.size(), 2u);
-  EXPECT_EQ(r.records[0], QStringList({"say hi", "two\r\nlines"}));
-  EXPECT_EQ(r.records[1], QStringList({"a\tb", "cr\ronly"}));
+            QByteArray("\"say \"\"hi\"\"\"\t\"two\r\nlines\"\r\n\"a\tb\"\t\"cr\ronly\"\r\nplain\t lead\r\n"));
+}
+
+// Whatever a value holds, a file written with or without the qualifier reads back to
+// the same texts with the import's default qualifier.
+TEST(DelimitedText, ValuesRoundTripThroughOurOwnReader) {
+  const QStringList values = {"\"Big\" Jim", "Jim \"Big\"", " \"lead\"", "\"", "a\tb", "two\r\nlines", "cr\ronly",
+                              "  blanks  ", QString::fromUtf8("Zo\xC3\xAB \xC3\xA9t\xC3\xA9"), "\"\"", "end\""};
+  Sheet s;
+  s.columns = {{"A", ColumnKind::Text, 0}, {"B", ColumnKind::Memo, 0}};
+  for (const QString& v : values) s.rows.push_back({v, QString("x") + v});
+  for (const TextOptions& written : {TextOptions{}, quotedTabs()}) {
+    SCOPED_TRACE(written.qualifier.isNull() ? "no qualifier" : "qualifier");
+    const SourceRecords r = readDelimitedText(writeText(s, written, {}), quotedTabs());
+    ASSERT_EQ(r.records.size(), static_cast<size_t>(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+      EXPECT_EQ(r.records[static_cast<size_t>(i)], QStringList({values[i], "x" + values[i]})) << values[i].toStdString();
+  }
 }
 
 TEST(DelimitedText, TitleLineAndFixedWidth) {

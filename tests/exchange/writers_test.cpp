@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QTime>
+
 #include "exchange/htmltable.h"
 #include "exchange/ldif.h"
 #include "exchange/sqlscript.h"
@@ -17,11 +20,21 @@ Sheet people() {
 
 }  // namespace
 
-TEST(SqlScript, QuotesEveryValueAndIdentifier) {
-  const QString script = QString::fromUtf8(writeSqlScript(people(), {}, "name"));
+TEST(SqlScript, CreatesTheTableThenInsertsQuotingEveryValueAndIdentifier) {
+  Sheet s = people();
+  s.columns.push_back({"Ok", ColumnKind::Boolean, 0});
+  s.columns.push_back({"Day", ColumnKind::Date, 0});
+  s.columns.push_back({"At", ColumnKind::Time, 0});
+  s.rows[0].insert(s.rows[0].end(), {true, QDate(2024, 3, 5), QTime(13, 5, 9)});
+  s.rows[1].insert(s.rows[1].end(), {false, QVariant(), QVariant()});
+  const QString script = QString::fromUtf8(writeSqlScript(s, {}, "name"));
   EXPECT_EQ(script,
-            "INSERT INTO \"name\" (\"FName\", \"N\", \"FNotes\") VALUES ('O''Brien, Pat', 7, 'a\r\nb');\n"
-            "INSERT INTO \"name\" (\"FName\", \"N\", \"FNotes\") VALUES ('x''); DROP TABLE t; --', NULL, NULL);\n");
+            "CREATE TABLE \"name\" (\n  \"FName\" VARCHAR(40),\n  \"N\" INTEGER,\n  \"FNotes\" TEXT,\n"
+            "  \"Ok\" BOOLEAN,\n  \"Day\" DATE,\n  \"At\" TIME\n);\nBEGIN;\n"
+            "INSERT INTO \"name\" (\"FName\", \"N\", \"FNotes\", \"Ok\", \"Day\", \"At\") VALUES "
+            "('O''Brien, Pat', 7, 'a\r\nb', TRUE, '2024-03-05', '13:05:09');\n"
+            "INSERT INTO \"name\" (\"FName\", \"N\", \"FNotes\", \"Ok\", \"Day\", \"At\") VALUES "
+            "('x''); DROP TABLE t; --', NULL, NULL, FALSE, NULL, NULL);\nCOMMIT;\n");
 }
 
 TEST(Html, EscapesValuesAndBreaksMemoLines) {

@@ -20,6 +20,18 @@ TEST(XmlFile, WritesRecordsUnderTheChosenTagsAndReadsThemBack) {
   EXPECT_EQ(r.records[1], QStringList({"", "", ""}));
 }
 
+TEST(XmlFile, LineBreaksAndBlanksComeBackAsTheyWere) {
+  Sheet s;
+  s.columns = {{"FNotes", ColumnKind::Memo, 0}};
+  const QStringList values = {"two\r\nlines", "cr\ronly\r", "\r\n", "lf\nonly", " lead and trail ", "tab\there"};
+  for (const QString& v : values) s.rows.push_back({v});
+  const QByteArray xml = writeXml(s, {});
+  EXPECT_TRUE(xml.contains("<FNotes>two&#13;\nlines</FNotes>")) << xml.constData();
+  const SourceRecords r = readXml(xml);
+  ASSERT_EQ(r.records.size(), static_cast<size_t>(values.size()));
+  for (qsizetype i = 0; i < values.size(); ++i) EXPECT_EQ(r.records[static_cast<size_t>(i)].value(0), values[i]);
+}
+
 TEST(XmlFile, ReadsRowTagsAndFieldsInAnyOrder) {
   const SourceRecords r = readXml(
       "<RECORDS><ROW><B>2</B><A>1</A></ROW><RECORD><A>3</A><C>4</C></RECORD><OTHER><A>9</A></OTHER></RECORDS>");

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs, lays out a default data folder with an ads.ini beside the built
-# programs (once), and starts velmorcall on it.
+# Builds the programs (not the tests), lays out a default data folder with an ads.ini
+# beside the built programs (once), and starts velmorcall on it. velmorcall needs a
+# graphical desktop session (a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+scripts/configure.sh
+cmake --build build -j "$(nproc)" --target programs
 
 bin="$PWD/build/bin"
 data="$bin/data"
@@ -25,5 +26,9 @@ echo "ads.ini:     $bin/ads.ini"
 if [ ! -x "$bin/velmorcall" ]; then
   echo "velmorcall is not built yet; the data folder is ready for it."
   exit 0
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: start velmorcall from a graphical desktop session ($bin/velmorcall)." >&2
+  exit 1
 fi
 exec "$bin/velmorcall"

@@ -18,6 +18,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"
 #include "widgets/gradientpanel.h"
+#include "widgets/menus.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void ListDialog::createMenus(const Captions& captions) {
   QStyle* s = style();
 
   QMenu* file = AdvMainMenu1->addMenu("File");
-  file->setSeparatorsCollapsible(false);  // the menu opens with its separator line
+  velmor::keepLeadingSeparator(file);
   file->addSeparator();
   Close1 = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), "Close");
   Close1->setObjectName("Close1");

@@ -23,6 +23,7 @@
 #include "widgets/dbedits.h"
 #include "widgets/dblookupcombo.h"
 #include "widgets/gradientpanel.h"
+#include "widgets/menus.h"
 
 TfmOptions* fmOptions = nullptr;
 
@@ -106,7 +107,7 @@ void TfmOptions::createMenuBar() {
   TBToolbar1->setFixedHeight(23);
 
   QMenu* file = TBToolbar1->addMenu("File");
-  file->setSeparatorsCollapsible(false);  // the menu opens with its separator line
+  velmor::keepLeadingSeparator(file);
   file->addSeparator();
   Close1 = menuItem(this, file, "Close1", "Close", &TfmOptions::Close1Click);
 

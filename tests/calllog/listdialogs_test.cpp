@@ -281,8 +281,8 @@ TEST_F(ListDialogTest, AboutBoxFromAModalDialogTakesInputBesideIt) {
   EXPECT_EQ(counter.presses, 1);
 }
 
-// Every File menu that holds a separator and then "Close" draws the separator: a menu
-// drops a leading one unless told to keep it.
+// Every File menu that holds a separator and then "Close" keeps the separator (a menu
+// drops a leading one unless told to keep it), with room above its line.
 TEST_F(ListDialogTest, FileMenusShowTheirSeparatorBeforeClose) {
   start();
   const std::pair<const char*, QMenuBar*> bars[] = {
@@ -299,6 +299,7 @@ TEST_F(ListDialogTest, FileMenusShowTheirSeparatorBeforeClose) {
     QAction* separator = file->actions().front();
     ASSERT_TRUE(separator->isSeparator());
     EXPECT_GT(file->actionGeometry(separator).height(), 0);
+    EXPECT_GT(file->actionGeometry(separator).top(), 0);
     EXPECT_EQ(file->actions().back()->text(), "Close");
   }
 }

@@ -1,6 +1,8 @@
-// The window services: the gradient background, the notification-area icon (never a
-// window hidden with no way back) and the values kept under the product key.
+// The window services: the gradient background, a menu's leading separator, the
+// notification-area icon (never a window hidden with no way back) and the values kept
+// under the product key.
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "widgets/gradientpanel.h"
+#include "widgets/menus.h"
 #include "widgets/notificationicon.h"
 #include "widgets/persistence.h"
 
@@ -42,6 +45,30 @@ TEST(GradientPanel, ClickOnThePanelButNotOnAChild) {
   QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(150, 80));
   QTest::mouseClick(child, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
+}
+
+// Down the column near the menu's right edge, above the first item: the frame's edge,
+// then the menu's background, then the separator's line, then background again. A
+// separator drawn against the frame (or none) gives one run of drawn pixels, not two.
+TEST(Menus, LeadingSeparatorIsDrawnClearOfTheFrame) {
+  QMenu menu;
+  keepLeadingSeparator(&menu);
+  QAction* separator = menu.addSeparator();
+  QAction* close = menu.addAction("Close");
+  menu.popup(QPoint(100, 100));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  ASSERT_GT(menu.actionGeometry(separator).height(), 0);
+  const QImage image = menu.grab().toImage();
+  const int column = image.width() - 10;
+  const QColor background = image.pixelColor(column, menu.actionGeometry(close).center().y());
+  int drawnRuns = 0;
+  bool inRun = false;
+  for (int y = 0; y < menu.actionGeometry(close).top(); ++y) {
+    const bool drawn = image.pixelColor(column, y) != background;
+    if (drawn && !inRun) ++drawnRuns;
+    inRun = drawn;
+  }
+  EXPECT_EQ(drawnRuns, 2);
 }
 
 class NotificationIconTest : public ::testing::Test {

@@ -210,7 +210,13 @@ velmor::exchange::ExportSettings Tfmnames::exportSettings() const {
   s.xmlTags = {"RECORDS", "RECORD", "ROW"};
   s.setupsFile = setupsFile;
   s.title = "Callers";
-  s.ldifNameColumn = 0;  // FName
+  // A caller is a person entry; its fields go to the standard attributes that hold them.
+  // The extensions and the current-customer mark have none and stay out.
+  s.ldif.baseDn = "ou=Callers";
+  s.ldif.nameColumn = 0;  // FName
+  s.ldif.attributes = {{"FCompany", "o"},         {"FAddress1", "street"},        {"FAddress2", "street"},
+                       {"FAddress3", "street"},   {"FPhone1", "telephoneNumber"}, {"FPhone2", "telephoneNumber"},
+                       {"Femail", "mail"},        {"FNotes", "description"}};
   return s;
 }
 

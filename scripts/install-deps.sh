@@ -12,7 +12,8 @@ packages=(
   libhunspell-dev hunspell-en-us
   libsodium-dev
   libxlsxwriter-dev
-  libsqlite3-dev
+  libsqlite3-dev sqlite3
+  slapd
   poppler-utils fonts-wine
   xvfb xauth
   fonts-dejavu-extra

@@ -132,7 +132,7 @@ void ExportWizard::writeFile(const Sheet& sheet) {
       // The statements insert into a table named as the exported one ("name.adt": "name").
       replaceFile(path, writeSqlScript(sheet, f, QFileInfo(settings_.table->tableName()).completeBaseName()));
       return;
-    case Format::Ldif: replaceFile(path, writeLdif(sheet, f, settings_.ldifNameColumn)); return;
+    case Format::Ldif: replaceFile(path, writeLdif(sheet, f, settings_.ldif)); return;
     case Format::Xlsx: {
       // Written beside the target and moved over it, so a failure keeps the old file.
       const QString partial = path + ".partial";

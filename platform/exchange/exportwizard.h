@@ -6,6 +6,7 @@
 #include <QWizard>
 
 #include "exchange/delimitedtext.h"
+#include "exchange/ldif.h"
 #include "exchange/tableexchange.h"
 #include "exchange/xmlfile.h"
 
@@ -27,7 +28,7 @@ struct ExportSettings {
   XmlTags xmlTags;
   QString setupsFile;
   QString title;          // the HTML page's title and the worksheet's name
-  int ldifNameColumn = 0; // the column whose value names each LDIF entry
+  LdifLayout ldif;        // the LDIF file's entries
   QString statusCaption = "Exporting...";
 };
 

@@ -34,16 +34,48 @@ QString escapedName(const QString& value) {
   return out;
 }
 
+// How a directory compares text values: without regard to case or repeated blanks.
+QString folded(const QString& value) { return value.simplified().toCaseFolded(); }
+
+QString attributeOf(const LdifLayout& layout, const QString& column) {
+  if (layout.attributes.isEmpty()) return column;
+  for (auto it = layout.attributes.begin(); it != layout.attributes.end(); ++it)
+    if (it.key().compare(column, Qt::CaseInsensitive) == 0) return it.value();
+  return {};
+}
+
+QString entryName(const QString& name, int number, const QString& baseDn) {
+  const QString uid = "uid=" + QString::number(number);
+  const QString rdn = name.trimmed().isEmpty() ? uid : "cn=" + escapedName(name) + "+" + uid;
+  return baseDn.isEmpty() ? rdn : rdn + "," + baseDn;
+}
+
 }  // namespace
 
-QByteArray writeLdif(const Sheet& sheet, const DataFormats& formats, int nameColumn) {
-  QString out = "version: 1\n\n";
+QByteArray writeLdif(const Sheet& sheet, const DataFormats& formats, const LdifLayout& layout) {
+  QString out;
+  int number = 0;
   for (const Row& row : sheet.rows) {
-    const auto n = static_cast<size_t>(nameColumn);
-    out += attributeLine("dn", "cn=" + escapedName(formats.format(row[n], sheet.columns[n].kind)));
+    ++number;
+    const auto n = static_cast<size_t>(layout.nameColumn);
+    const QString name = formats.format(row[n], sheet.columns[n].kind);
+    const QString cn = name.trimmed().isEmpty() ? QString::number(number) : name;
+    out += attributeLine("dn", entryName(name, number, layout.baseDn));
+    for (const QString& objectClass : layout.objectClasses) out += attributeLine("objectClass", objectClass);
+    QMap<QString, QStringList> written;  // attribute (folded) -> values (folded)
+    auto add = [&](const QString& attribute, const QString& value) {
+      QStringList& values = written[attribute.toCaseFolded()];
+      if (value.isEmpty() || values.contains(folded(value))) return;
+      values << folded(value);
+      out += attributeLine(attribute, value);
+    };
+    add("cn", cn);
+    add("sn", cn);
+    add("uid", QString::number(number));
     for (size_t c = 0; c < sheet.columns.size(); ++c) {
-      const QString value = formats.format(row[c], sheet.columns[c].kind);
-      if (!value.isEmpty()) out += attributeLine(sheet.columns[c].name, value);
+      if (c == n) continue;
+      const QString attribute = attributeOf(layout, sheet.columns[c].name);
+      if (!attribute.isEmpty()) add(attribute, formats.format(row[c], sheet.columns[c].kind));
     }
     out += "\n";
   }

@@ -26,6 +26,15 @@ QString sqlType(const Column& column) {
   return "TEXT";
 }
 
+// A text in single quotes. A CR LF inside it is split between two literals joined by
+// "||", so that no line of the script ends in CR: loaders that read a script line by
+// line (the sqlite3 shell) drop such a CR as a Windows line end.
+QString textLiteral(const QString& text) {
+  QString literal = quoted(text, '\'');
+  literal.replace(QStringLiteral("\r\n"), QStringLiteral("\r' || '\n"));
+  return literal;
+}
+
 // Booleans, dates and times as SQL writes them, whatever the file formats say.
 QString sqlValue(const QVariant& cell, const Column& column, const DataFormats& formats) {
   if (cell.isNull()) return "NULL";
@@ -37,7 +46,7 @@ QString sqlValue(const QVariant& cell, const Column& column, const DataFormats& 
     case ColumnKind::Text:
     case ColumnKind::Memo: break;
   }
-  return quoted(formats.format(cell, column.kind), '\'');
+  return textLiteral(formats.format(cell, column.kind));
 }
 
 }  // namespace

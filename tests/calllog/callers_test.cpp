@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,16 +128,18 @@ elif fmt == "xlsx":
             cells[col(c.get("r"))] = text
         rows.append([cells.get(i, "") for i in range(12)])
 elif fmt == "ldif":
+    # RFC 2849 records: "attr: value" or "attr:: base64"; an attribute may repeat.
     entries, entry = [], None
-    for line in open(path, encoding="ascii").read().split("\n")[1:]:
+    for line in open(path, encoding="ascii").read().split("\n"):
         if not line:
             entry = None; continue
         key, _, value = line.partition(":")
         if value.startswith(":"): value = base64.b64decode(value[1:].strip()).decode("utf-8")
         else: value = value[1:]
-        if key == "dn": entry = {"dn": value}; entries.append(entry)
-        else: entry[key] = value
-    rows = [[e["dn"], e.get("FName", ""), e.get("FNotes", ""), e.get("FCurrcust", "")] for e in entries]
+        if key == "dn": entry = {"dn": [value]}; entries.append(entry)
+        else: entry.setdefault(key, []).append(value)
+    keys = ["dn", "objectClass", "cn", "sn", "uid", "o", "street", "telephoneNumber", "mail", "description"]
+    rows = [["|".join(e.get(k, [])) for k in keys] for e in entries]
 print(json.dumps(rows))
 )PY";
 
@@ -764,14 +767,6 @@ TEST_F(CallersExportTest, EachFileFormatReadBackByAnIndependentReader) {
   }
 }
 
-TEST_F(CallersExportTest, LdifEntriesNamedByTheCaller) {
-  const std::vector<QStringList> entries = readBack("ldif", exportTo(ExportWizard::Format::Ldif, "callers.ldif"));
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], QStringList({"cn=Ann O'Neil", "Ann O'Neil", "", "False"}));
-  EXPECT_EQ(entries[1], QStringList({QString::fromUtf8("cn=Zo\xC3\xAB Brandt"), QString::fromUtf8("Zo\xC3\xAB Brandt"),
-                                     "one line", "True"}));
-}
-
 TEST_F(CallersExportTest, TheClipboardGetsTheTextFormat) {
   auto w = exportWizard();
   w->setFormat(ExportWizard::Format::Clipboard);
@@ -804,4 +799,143 @@ TEST_F(CallersExportTest, TheMenuItemRunsTheWizardModallyOverAllCallers) {
   fmnames->setupsFile = file("specs.ini");
   fmnames->ExportCallers1->trigger();
   EXPECT_EQ(readBack("text", file("menu.txt")), expectedRows());
+}
+
+// ---------------------------------------------------------------- round trips
+
+// Callers whose values a file format can get wrong: quotes (one leading), the separator,
+// CR LF and a lone CR, accents, a leading blank, and a name that two callers share.
+class CallersRoundTripTest : public CallersExportTest {
+ protected:
+  void SetUp() override {
+    CallersTest::SetUp();
+    addCaller({"\"Big\" Jim", "Tab\there, \"Co\"", " 1 Main St", "555-123-4567", "12", "jim@example.com",
+               "line one\r\nline \"two\"\r\n", true});
+    addCaller({"Zo\xC3\xAB B\xC3\xA4r", "Caf\xC3\xA9 \"Zo\xC3\xAB\"", "", "", "", "", "cr\ronly", false});
+    addCaller({"\"Big\" Jim", "Other", "", "", "", "zoe@example.com", "", false});
+    start();
+  }
+  // Every stored caller as its twelve fields' texts, in stored order.
+  std::vector<QStringList> storedRows() {
+    std::vector<QStringList> rows;
+    auto t = velmor::table::Table::open(tablePath("name.adt"));
+    EXPECT_TRUE(t.isOk());
+    if (!t.isOk()) return rows;
+    for (auto id = (*t)->first(-1); id; id = (*t)->next(-1, *id)) {
+      QStringList texts;
+      const velmor::table::Record record = (*t)->read(*id).value();
+      for (const Value& v : record)
+        texts << (std::holds_alternative<bool>(v.storage()) ? (v.logical() ? "True" : "False")
+                                                            : QString::fromStdString(v.text()));
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+  static std::vector<QStringList> sorted(std::vector<QStringList> rows) {
+    std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) { return a.join('\x1f') < b.join('\x1f'); });
+    return rows;
+  }
+  static std::vector<QStringList> withBooleans(std::vector<QStringList> rows, const QString& yes, const QString& no) {
+    for (QStringList& row : rows) row.back() = row.back() == "True" ? yes : no;
+    return rows;
+  }
+};
+
+TEST_F(CallersRoundTripTest, EachFormatReadBackWholeByAnIndependentReader) {
+  const std::vector<QStringList> callers = sorted(storedRows());
+  ASSERT_EQ(callers.size(), 3u);
+  struct Case {
+    const char* name;
+    ExportWizard::Format format;
+    const char* reader;
+    bool qualifierAndTitle;
+    QString yes, no;
+  };
+  const Case cases[] = {
+      {"text", ExportWizard::Format::Text, "quoted", false, "True", "False"},
+      {"text, qualifier and title line", ExportWizard::Format::Text, "quoted", true, "True", "False"},
+      {"xml", ExportWizard::Format::Xml, "xml", true, "True", "False"},
+      {"sql", ExportWizard::Format::Sql, "sql", false, "1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = exportTo(c.format, QString("callers-%1").arg(c.reader), [&](ExportWizard& w) {
+      if (!c.qualifierAndTitle || c.format != ExportWizard::Format::Text) return;
+      w.textOptions->qualifier->setCurrentIndex(0);
+      w.textOptions->titleLine->setChecked(true);
+    });
+    std::vector<QStringList> rows = readBack(c.reader, path);
+    if (c.qualifierAndTitle && !rows.empty()) {
+      EXPECT_EQ(rows.front(), fieldNames());
+      rows.erase(rows.begin());
+    }
+    EXPECT_EQ(sorted(rows), withBooleans(callers, c.yes, c.no));
+  }
+}
+
+TEST_F(CallersRoundTripTest, TextAndXmlExportsImportBackToTheSameCallers) {
+  const std::vector<QStringList> callers = sorted(storedRows());
+  struct Case {
+    ExportWizard::Format format;
+    int importFormat;
+    const char* file;
+  };
+  for (const Case& c : {Case{ExportWizard::Format::Text, 0, "back.txt"}, Case{ExportWizard::Format::Xml, 1, "back.xml"}}) {
+    SCOPED_TRACE(c.file);
+    const QString path = exportTo(c.format, c.file);  // the export's defaults
+    dm->dbname.close();
+    for (const char* f : {"name.adt", "name.adi", "name.adm"}) QFile::remove(QString::fromStdString(tablePath(f)));
+    ASSERT_TRUE(velmor::table::Table::create(tablePath("name.adt"), velmor::calllog::namesTable()).isOk());
+    dm->dbname.open();
+    auto w = importWizard();  // the import's defaults
+    const auto result = importFile(*w, path, c.importFormat);
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(sorted(storedRows()), callers);
+  }
+}
+
+// Loads the LDIF export into a scratch directory with Debian's slapadd, under a parent
+// entry the directory holds already, as a directory that takes callers would.
+TEST_F(CallersRoundTripTest, LdifEntriesAreNamedUniquelyAndADirectoryLoadsThem) {
+  const QString path = exportTo(ExportWizard::Format::Ldif, "callers.ldif");
+  const std::vector<QStringList> entries = readBack("ldif", path);
+  ASSERT_EQ(entries.size(), 3u);
+  const QString classes = "top|person|organizationalPerson|inetOrgPerson";
+  // dn, objectClass, cn, sn, uid, o, street, telephoneNumber, mail, description
+  EXPECT_EQ(entries[0], QStringList({"cn=\\\"Big\\\" Jim+uid=1,ou=Callers", classes, "\"Big\" Jim", "\"Big\" Jim", "1",
+                                     "Tab\there, \"Co\"", " 1 Main St", "555-123-4567", "jim@example.com",
+                                     "line one\r\nline \"two\"\r\n"}));
+  EXPECT_EQ(entries[1], QStringList({"cn=\\\"Big\\\" Jim+uid=2,ou=Callers", classes, "\"Big\" Jim", "\"Big\" Jim", "2", "Other",
+                                     "", "", "zoe@example.com", ""}));
+  EXPECT_EQ(entries[2], QStringList({QString::fromUtf8("cn=Zo\xC3\xAB B\xC3\xA4r+uid=3,ou=Callers"), classes,
+                                     QString::fromUtf8("Zo\xC3\xAB B\xC3\xA4r"), QString::fromUtf8("Zo\xC3\xAB B\xC3\xA4r"),
+                                     "3", QString::fromUtf8("Caf\xC3\xA9 \"Zo\xC3\xAB\""), "", "", "", "cr\ronly"}));
+
+  const QString slapadd = QStandardPaths::findExecutable("slapadd", {"/usr/sbin", "/usr/local/sbin"});
+  const QString schema = "/etc/ldap/schema";
+  const QString backends = "/usr/lib/ldap";
+  if (slapadd.isEmpty() || !QFile::exists(schema + "/inetorgperson.schema"))
+    GTEST_SKIP() << "slapd is not installed";
+  QDir(dir_.path()).mkpath("ldap/db");
+  const QString config = dir_.path() + "/ldap/slapd.conf";
+  QFile conf(config);
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write(QString("include %1/core.schema\ninclude %1/cosine.schema\ninclude %1/inetorgperson.schema\n"
+                     "modulepath %2\nmoduleload back_mdb\ndatabase mdb\nsuffix \"ou=Callers\"\ndirectory %3\n")
+                 .arg(schema, backends, dir_.path() + "/ldap/db")
+                 .toUtf8());
+  conf.close();
+  auto run = [&](const QStringList& args) {
+    QProcess p;
+    p.start(slapadd, args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << (p.readAllStandardError() + p.readAllStandardOutput()).toStdString();
+  };
+  QFile parent(dir_.path() + "/ldap/parent.ldif");
+  ASSERT_TRUE(parent.open(QIODevice::WriteOnly));
+  parent.write("dn: ou=Callers\nobjectClass: organizationalUnit\nou: Callers\n\n");
+  parent.close();
+  run({"-f", config, "-l", parent.fileName()});
+  run({"-f", config, "-l", path});  // every entry checked against the schema
 }

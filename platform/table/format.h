@@ -76,6 +76,19 @@ inline constexpr size_t kJournalHeader = 64;  // magic, version, file count 3, u
 inline constexpr size_t kJournalEntryHeader = 24;  // u8 file, 3 spare, u32 length, u64 offset, u32 old crc, u32 new crc
 inline constexpr size_t kJournalUnit = 512;        // granularity of the saved old bytes
 
+// ---------------------------------------------------------------- name.adt-log (redo log)
+inline constexpr uint32_t kLogMagic = 0x4C444156;     // "VADL", the log header
+inline constexpr uint32_t kRecordMagic = 0x52444156;  // "VADR", one post
+inline constexpr uint16_t kLogVersion = 1;
+inline constexpr size_t kLogHeader = 64;
+inline constexpr size_t kLogStart = 512;      // the first record
+inline constexpr size_t kRecordHeader = 32;   // u32 magic, u32 units, u64 seq, u64 table id, u32 length, spare
+inline constexpr size_t kRecordUnitHeader = 16;  // u8 file, spare, u16 length, spare, u64 offset
+namespace lh {
+inline constexpr size_t magic = 0, version = 4, tableId = 8, base = 16, committed = 24, applied = 32, end = 40,
+                        checksum = 60;
+}
+
 // ---------------------------------------------------------------- locks (byte ranges of name.adt)
 inline constexpr uint64_t kLockBase = uint64_t{1} << 40;
 inline constexpr uint64_t kOpenLockByte = kLockBase;

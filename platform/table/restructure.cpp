@@ -322,6 +322,7 @@ Status restructure(const std::string& adtPath, std::string_view addList, std::st
   if (!layout.hasMemo) fs.remove(target.adm);
   if (layout.tags.empty()) fs.remove(target.adi);
   fs.remove(adtPath + "-journal");
+  fs.remove(adtPath + "-log");  // the old table's posts, all in its files now
   return fs.syncFolderOf(adtPath);
 }
 

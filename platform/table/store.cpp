@@ -135,23 +135,13 @@ Transaction::Transaction(StoreSet stores) : stores_(stores) {
 
 bool Transaction::touched(int store) const {
   auto it = units_.lower_bound({store, 0});
-  return it != units_.end() && it->first.first == store;
+  return it != units_.end() && it->first == store;
 }
 
 Status Transaction::write(int store, uint64_t offset, const uint8_t* data, size_t size) {
   Store* s = stores_[store];
-  // Keep the bytes each unit held before this transaction, the first time it is touched.
-  for (uint64_t unit = offset / kJournalUnit; unit * kJournalUnit < offset + size; ++unit) {
-    auto key = std::make_pair(store, unit);
-    if (units_.count(key)) continue;
-    std::vector<uint8_t> old;
-    uint64_t start = unit * kJournalUnit;
-    if (start < oldLength_[store]) {
-      old.resize(std::min<uint64_t>(kJournalUnit, oldLength_[store] - start));
-      if (Status st = s->read(start, old.data(), old.size()); !st) return st;
-    }
-    units_.emplace(key, std::move(old));
-  }
+  for (uint64_t unit = offset / kJournalUnit; unit * kJournalUnit < offset + size; ++unit)
+    units_.insert({store, unit});
   if (offset + size > s->length()) s->setLength(offset + size);
   return s->writeCached(offset, data, size);
 }
@@ -165,7 +155,7 @@ void Transaction::abandon() {
   units_.clear();
 }
 
-Status Transaction::commit(File& journal, uint64_t txnId) {
+Status Transaction::commit(RedoLog& log, uint64_t tableId) {
   if (units_.empty()) return {};
   // Files grow in steps of zeros written and synced ahead of the post, so that a post's
   // own syncs change no file's size (a size change costs a file-system journal commit).
@@ -185,48 +175,29 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
   struct Unit {
     int store;
     uint64_t offset;
-    const std::vector<uint8_t>* old;
     std::vector<uint8_t> now;
   };
   std::vector<Unit> units;
   units.reserve(units_.size());
-  for (auto& [key, old] : units_) {
+  for (const auto& key : units_) {
     Store* s = stores_[key.first];
     uint64_t offset = key.second * kJournalUnit;
     std::vector<uint8_t> now(std::min<uint64_t>(kJournalUnit, s->length() - offset));
     if (Status st = s->read(offset, now.data(), now.size()); !st) return st;
-    units.push_back({key.first, offset, &old, std::move(now)});
+    units.push_back({key.first, offset, std::move(now)});
   }
 
-  std::vector<uint8_t> j(kJournalHeader);
-  put32(&j[0], kJournalMagic);
-  put16(&j[4], kJournalVersion);
-  put16(&j[6], 3);
-  put32(&j[8], static_cast<uint32_t>(units.size()));
-  put64(&j[16], txnId);
-  for (int i = 0; i < 3; ++i) put64(&j[24 + 8 * i], oldLength_[i]);
-  for (const Unit& u : units) {
-    size_t at = j.size();
-    j.resize(at + kJournalEntryHeader + u.old->size());
-    uint8_t* e = &j[at];
-    put8(e, static_cast<uint8_t>(u.store));
-    put16(e + 2, static_cast<uint16_t>(u.old->size()));
-    put16(e + 4, static_cast<uint16_t>(u.now.size()));
-    put64(e + 8, u.offset);
-    put32(e + 16, checksum(u.old->data(), u.old->size()));
-    put32(e + 20, fingerprint(u.now.data(), u.now.size()));
-    if (!u.old->empty()) std::memcpy(e + kJournalEntryHeader, u.old->data(), u.old->size());
-  }
-  size_t at = j.size();
-  j.resize(at + 4);
-  put32(&j[at], checksum(j.data(), at));
-  if (Status s = journal.write(0, j.data(), j.size()); !s) return s;
-  if (Status s = journal.sync(); !s) return s;
-
-  // In place, runs of adjacent units in one write; the data file last.
+  std::vector<RedoLog::Change> changes;
+  changes.reserve(units.size());
+  for (const Unit& u : units) changes.push_back({u.store, u.offset, u.now.data(), u.now.size()});
+  if (Status s = log.commit(tableId, changes); !s) return s;
+  // Committed. The writes in place need no sync: a checkpoint syncs the files, and until
+  // then the log holds the post. When one fails, the log stays marked as not applied and
+  // the next reader or writer replays it.
+  units_.clear();
   for (int store : {kMemoFile, kIndexFile, kDataFile}) {
     Store* s = stores_[store];
-    if (!s || !touched(store)) continue;
+    if (!s) continue;
     std::vector<uint8_t> run;
     uint64_t runStart = 0;
     auto flush = [&]() -> Status {
@@ -238,19 +209,13 @@ Status Transaction::commit(File& journal, uint64_t txnId) {
     for (const Unit& u : units) {
       if (u.store != store) continue;
       if (!run.empty() && runStart + run.size() != u.offset)
-        if (Status st = flush(); !st) return st;
+        if (Status st = flush(); !st) return {};
       if (run.empty()) runStart = u.offset;
       run.insert(run.end(), u.now.begin(), u.now.end());
     }
-    if (Status st = flush(); !st) return st;
-    if (Status st = s->file().sync(); !st) return st;
+    if (Status st = flush(); !st) return {};
   }
-  // Every changed unit is on disk with its new bytes: the post is committed. A journal
-  // that survives this point is recognised as settled by whoever finds it, so clearing
-  // it needs no sync, and a failure to clear it does not undo the post. The journal
-  // keeps its size, so the next post's journal sync changes no file size either.
-  clearJournal(journal);
-  units_.clear();
+  log.markApplied();
   return {};
 }
 

@@ -1,20 +1,21 @@
 #pragma once
 // A table's file seen through a block cache, and the transaction that changes the
-// files of one table as one unit through the undo journal (name.adt-journal).
+// files of one table as one unit through the redo log (redolog.h).
 //
-// Writes go to the cache at once and are remembered per 512-byte unit together with the
-// unit's bytes before the transaction. commit() writes those old bytes to the journal
-// and syncs it, writes the new units in place and syncs each changed file, then empties
-// the journal. A journal left behind by a writer that died is rolled back by
-// recoverJournal() unless every unit it names already holds its new bytes.
+// Writes go to the cache at once and are remembered per 512-byte unit. commit() puts
+// the new bytes of those units in the log as one record (one sync), then writes them in
+// place. The undo journal of earlier versions (name.adt-journal) is no longer written;
+// one left behind by a writer that died is rolled back by recoverJournal() unless every
+// unit it names already holds its new bytes.
 #include <array>
 #include <functional>
-#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "file.h"
+#include "redolog.h"
 
 namespace velmor::table {
 
@@ -71,17 +72,17 @@ class Transaction {
   explicit Transaction(StoreSet stores);
   Status write(int store, uint64_t offset, const uint8_t* data, size_t size);
   bool touched(int store) const;
-  // Journal, write in place, sync, empty the journal. On failure the files may be
-  // half written: the caller rolls back with recoverJournal().
-  Status commit(File& journal, uint64_t txnId);
+  // Commits through the redo log (one sync), then writes the files in place. A failure
+  // means the post did not happen and the files are untouched (apart from zeros grown
+  // past their contents); the caller abandons the transaction.
+  Status commit(RedoLog& log, uint64_t tableId);
   // Forgets the cached changes (the files themselves are untouched or rolled back).
   void abandon();
 
  private:
   StoreSet stores_;
   std::array<uint64_t, 3> oldLength_{};
-  // (store, unit) -> bytes of the unit before the transaction (shorter at the old end).
-  std::map<std::pair<int, uint64_t>, std::vector<uint8_t>> units_;
+  std::set<std::pair<int, uint64_t>> units_;  // (store, 512-byte unit) changed
 };
 
 // Rolls back or settles a journal left in `journal`. `files` are the table's data,

@@ -1,7 +1,7 @@
 // The table: one handle over name.adt (+ .adm, .adi). It caches what it read and drops
 // the cache when the header's change counter moved; it takes the table's write byte
 // shared while it fills its cache from the files and exclusive for a post; every post
-// is one Transaction through the undo journal.
+// is one Transaction committed through the redo log (name.adt-log).
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "format.h"
 #include "keys.h"
 #include "memo.h"
+#include "redolog.h"
 #include "store.h"
 #include "table.h"
 #include "tablefile.h"
@@ -41,13 +42,15 @@ Status waitForLock(File& file, uint64_t byte, LockKind kind, const std::string& 
 }
 
 struct Table::Impl {
-  std::string path, name, journalPath, memoPath, indexPath;
+  std::string path, name, journalPath, logPath, memoPath, indexPath;
   Layout layout;
   Counters counters;
   std::unique_ptr<Store> data, memoStore, indexStore;
   std::unique_ptr<MemoFile> memo;
   std::unique_ptr<IndexFile> index;
-  std::unique_ptr<File> journal;
+  std::unique_ptr<File> journal;  // the undo journal of earlier versions, when there
+  std::unique_ptr<RedoLog> log;
+  uint64_t logTableId = 0;  // the key the log's records must carry (see open)
   std::set<RowId> rowLocks;
   int readDepth = 0;
   bool readLocked = false;
@@ -147,7 +150,8 @@ struct Table::Impl {
     return store->reloadLength();
   }
 
-  // True when a post's journal is there: its writer died (or failed) mid-post.
+  // True when an undo journal of an earlier version holds a post: its writer died (or
+  // failed) mid-post.
   bool journalHot() {
     if (!journal) {
       auto f = fileSystem().open(journalPath, FileSystem::Mode::Existing);
@@ -157,12 +161,15 @@ struct Table::Impl {
     return journalIsHot(*journal);
   }
 
-  // Holding the write byte: rolls back a journal a dead writer left, then tells whether
-  // the view must be reloaded (another handle changed the table); `header` gets the
-  // table header's counters as they are now.
+  std::array<File*, 3> files() {
+    return {&data->file(), memoStore ? &memoStore->file() : nullptr, indexStore ? &indexStore->file() : nullptr};
+  }
+
+  // Holding the write byte: writes in place what a writer that died left committed in
+  // the log, then tells whether the view must be reloaded (another handle changed the
+  // table); `header` gets the table header's counters as they are now.
   Status lookAtHeader(bool& moved, Counters* header = nullptr) {
-    if (journalHot())
-      if (Status s = recoverHotJournal(); !s) return s;
+    if (Status s = catchUpLog(); !s) return s;
     uint8_t fixed[kTableFixedHeader];
     size_t got = 0;
     if (Status s = data->file().read(0, fixed, sizeof fixed, got); !s) return s;
@@ -219,20 +226,68 @@ struct Table::Impl {
     return {};
   }
 
-  Status recoverHotJournal() {
+  // Runs `repair` holding the write byte exclusive: a reader trades its shared lock for
+  // it and back.
+  template <typename Repair>
+  Status underWriteLock(Repair repair) {
     bool wasShared = readLocked && !writeLocked;
     if (wasShared) {
       data->file().unlock(kWriteLockByte, 1);
       readLocked = false;
       if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Exclusive, name); !s) return s;
     }
-    Status result = rollBackJournal();
+    Status result = repair();
     if (wasShared) {
       // Back to shared: converting our own exclusive lock always succeeds.
       data->file().tryLock(kWriteLockByte, 1, LockKind::Shared);
       readLocked = true;
     }
     return result;
+  }
+
+  Status recoverHotJournal() {
+    return underWriteLock([&] { return rollBackJournal(); });
+  }
+
+  // The log, once some post created it; `create` for a post. Reading writes nothing.
+  Status openLog(bool create) {
+    if (log) return {};
+    auto opened = RedoLog::open(logPath, create);
+    if (!opened) return opened.status().code() == Code::NotFound ? Status() : opened.status();
+    log = std::move(*opened);
+    return {};
+  }
+
+  Status catchUpLog() {
+    if (Status s = openLog(false); !s) return s;
+    if (!log || !log->behind(logTableId)) return {};
+    return underWriteLock([&] {
+      forceReload = true;
+      return log->replay(logTableId, files(), false);
+    });
+  }
+
+  // At open, when no other handle has the table open: the files may lack what was
+  // written since the last checkpoint (the machine may have lost power), so every post
+  // the log holds is written again, and the files are synced.
+  Status replayWholeLog() {
+    if (Status s = openLog(false); !s) return s;
+    if (!log || !log->holdsPosts(logTableId)) return {};
+    return underWriteLock([&] {
+      forceReload = true;
+      if (Status s = log->replay(logTableId, files(), true); !s) return s;
+      return log->checkpoint(logTableId, files());
+    });
+  }
+
+  // When the last handle closes, the files are synced and the log emptied, so that a
+  // table at rest needs no replay. Skipped when a writer holds the table.
+  void checkpointOnClose() {
+    if (!log || data->file().lockedByOthers(kOpenLockByte, LockKind::Exclusive)) return;
+    if (!data->file().tryLock(kWriteLockByte, 1, LockKind::Exclusive)) return;
+    if (log->holdsPosts(logTableId) && (!log->behind(logTableId) || log->replay(logTableId, files(), false)))
+      log->checkpoint(logTableId, files());
+    data->file().unlock(kWriteLockByte, 1);
   }
 
   Status openJournal() {
@@ -264,6 +319,11 @@ struct Table::Impl {
     if (Status s = waitForLock(data->file(), kWriteLockByte, LockKind::Exclusive, name); !s) return s;
     writeLocked = true;
     readLocked = false;
+    if (journalHot())
+      if (Status s = rollBackJournal(); !s) {
+        endWrite();
+        return s;
+      }
     if (Status s = refreshView(); !s) {
       endWrite();
       return s;
@@ -310,13 +370,15 @@ struct Table::Impl {
       if (Status s = memo->writeHeader(txn); !s) return failCommit(txn, s);
     std::vector<uint8_t> fixed = encodeFixedHeader(layout, counters);
     if (Status s = txn.write(kDataFile, 0, fixed.data(), fixed.size()); !s) return failCommit(txn, s);
-    if (Status s = openJournal(); !s) return failCommit(txn, s);
-    if (Status s = txn.commit(*journal, counters.changeCounter); !s) return failCommit(txn, s);
+    if (Status s = openLog(true); !s) return failCommit(txn, s);
+    if (Status s = txn.commit(*log, logTableId); !s) return failCommit(txn, s);
+    // A failed checkpoint leaves the posts in the log; the next one tries again.
+    if (log->checkpointDue()) log->checkpoint(logTableId, files());
     return {};
   }
 
+  // The post did not reach the log, so the files never saw it.
   Status failCommit(Transaction& txn, Status s) {
-    rollBackJournal(true);  // puts back whatever reached the files; a later opener retries
     abandon(txn);
     return s;
   }
@@ -359,6 +421,10 @@ struct Table::Impl {
   }
 
   Status rebuildIndex() {
+    // The log's posts must never be replayed into the new index file: they go to disk
+    // first and the log is emptied.
+    if (log)
+      if (Status s = log->checkpoint(logTableId, files()); !s) return s;
     std::vector<std::vector<std::string>> keys(layout.tags.size());
     SlotImage image;
     for (RowId row = 0; row < counters.slotCount; ++row) {
@@ -586,6 +652,7 @@ Result<std::unique_ptr<Table>> TableAccess::open(const std::string& path, const 
   impl->path = path;
   impl->name = baseName(path);
   impl->journalPath = path + "-journal";
+  impl->logPath = path + "-log";
   impl->memoPath = siblingPath(path, ".adm");
   impl->indexPath = siblingPath(path, ".adi");
   const std::string& name = impl->name;
@@ -621,6 +688,21 @@ Result<std::unique_ptr<Table>> TableAccess::open(const std::string& path, const 
   impl->readLocked = true;
   if (impl->journalHot())
     if (Status s = impl->recoverHotJournal(); !s) return s;
+  {
+    // The table id never changes while the table lives, so any version of the header
+    // the files hold names it, even one a writer left half-way.
+    uint8_t id[8];
+    size_t got = 0;
+    if (Status s = impl->data->file().read(th::tableId, id, sizeof id, got); !s) return s;
+    if (got < sizeof id) return Status(Code::Damaged, name + ": not a table file (too short)");
+    // Bound to this very file as well: a table file put back from a backup (or copied)
+    // is another file, and the posts of a log left beside it are not its own.
+    impl->logTableId = get64(id) ^ (impl->data->file().identity() * 0x9E3779B97F4A7C15ull);
+    // Without the open lock the caller (a restructure) holds it exclusive: alone too.
+    const bool alone = !takeOpenLock || !impl->data->file().lockedByOthers(kOpenLockByte, LockKind::Exclusive);
+    Status caughtUp = alone ? impl->replayWholeLog() : impl->catchUpLog();
+    if (!caughtUp) return caughtUp;
+  }
 
   // The header, read straight from the file.
   std::vector<uint8_t> header(kTableFixedHeader);
@@ -690,6 +772,7 @@ Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Table::~Table() {
   for (RowId row : impl_->rowLocks) impl_->data->file().unlock(kRowLockBase + row, 1);
+  impl_->checkpointOnClose();
 }
 
 const std::string& Table::path() const { return impl_->path; }

@@ -93,6 +93,7 @@ const Damage kDamages[] = {
     {"index file stale", [](DamageTest& t) { t.writeFile("t.adi", t.readFile("stale.adi")); }, Outcome::Rebuilt, ""},
     {"journal of garbage", [](DamageTest& t) { foreign(t, "t.adt-journal"); }, Outcome::Rebuilt, ""},
     {"journal forged", forgedJournal, Outcome::Rebuilt, ""},
+    {"log of garbage", [](DamageTest& t) { foreign(t, "t.adt-log"); }, Outcome::Rebuilt, ""},
 };
 
 TEST_F(DamageTest, EachDamagedFileFailsClearlyOrIsRebuilt) {

@@ -1,7 +1,9 @@
 #pragma once
 // A file system for tests in front of the real one: counts the writes, syncs, truncates
 // and renames, fails the n-th of them (once, or from then on, like a disk that died),
-// and can leave out syncs where a test does not look at durability.
+// and can leave out syncs where a test does not look at durability. Die ends the process
+// at the n-th operation instead, before it happens, as a kill -9 would.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,7 +13,8 @@ namespace velmor::table::testing {
 
 class FaultyFileSystem final : public FileSystem {
  public:
-  enum class FailMode { Once, FromThenOn };
+  enum class FailMode { Once, FromThenOn, Die };
+  static constexpr int kDiedStatus = 42;  // the exit status of a process that died so
   FaultyFileSystem() { setFileSystem(this); }
   ~FaultyFileSystem() override { setFileSystem(nullptr); }
 
@@ -28,6 +31,7 @@ class FaultyFileSystem final : public FileSystem {
   // Called for every counted operation; a failed one returns IOError.
   Status check(const char* what) {
     ++count_;
+    if (mode_ == FailMode::Die && count_ == failAt_) std::_Exit(kDiedStatus);
     if (failAt_ > 0 && (count_ == failAt_ || (mode_ == FailMode::FromThenOn && count_ > failAt_))) {
       failed_ = true;
       return Status(Code::IOError, std::string("injected: ") + what + " failed");

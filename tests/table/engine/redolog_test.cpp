@@ -100,7 +100,9 @@ TEST_F(RedoLogTest, KilledAtEveryStepOfAPostOrCheckpointLeavesItWholeOrAbsent) {
           rows.erase(rows.begin(), rows.begin() + std::min<size_t>(kA, rows.size()));
           return rows;
         };
-        if (watcher) ASSERT_EQ(named(*watcher), step.before);
+        if (watcher) {
+          ASSERT_EQ(named(*watcher), step.before);
+        }
         const int status = inChild([&] {
           auto* fs = new FaultyFileSystem;  // before the open, so that it sees every file
           auto t = Table::open(path("t.adt"));

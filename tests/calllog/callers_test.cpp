@@ -62,7 +62,7 @@ QByteArray runPython(const QString& script, const QStringList& args, const QByte
 // Reads an exported file with Python's own modules and prints its records as JSON rows
 // of texts, the column names (where the format has them) first.
 const char* const kReadBack = R"PY(
-import sys, json, csv, io, base64, sqlite3, zipfile
+import sys, json, csv, io, base64, re, sqlite3, zipfile
 import xml.etree.ElementTree as ET
 from html.parser import HTMLParser
 fmt, path = sys.argv[1], sys.argv[2]
@@ -125,6 +125,8 @@ elif fmt == "xlsx":
             if t == "s": text = shared[int(text)]
             elif t == "b": text = "TRUE" if text == "1" else "FALSE"
             elif t == "inlineStr": text = "".join(x.text or "" for x in c.iter("{%s}t" % ns["m"]))
+            # Spreadsheet readers decode the _xHHHH_ escapes of control characters (CR).
+            text = re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
             cells[col(c.get("r"))] = text
         rows.append([cells.get(i, "") for i in range(12)])
 elif fmt == "ldif":
@@ -856,11 +858,12 @@ TEST_F(CallersRoundTripTest, EachFormatReadBackWholeByAnIndependentReader) {
       {"text, qualifier and title line", ExportWizard::Format::Text, "quoted", true, "True", "False"},
       {"xml", ExportWizard::Format::Xml, "xml", true, "True", "False"},
       {"sql", ExportWizard::Format::Sql, "sql", false, "1", "0"},
+      {"xlsx", ExportWizard::Format::Xlsx, "xlsx", true, "TRUE", "FALSE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = exportTo(c.format, QString("callers-%1").arg(c.reader), [&](ExportWizard& w) {
-      if (!c.qualifierAndTitle || c.format != ExportWizard::Format::Text) return;
+      if (!c.qualifierAndTitle || c.format != ExportWizard::Format::Text) return;  // other formats: always names
       w.textOptions->qualifier->setCurrentIndex(0);
       w.textOptions->titleLine->setChecked(true);
     });

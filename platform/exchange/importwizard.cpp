@@ -104,7 +104,11 @@ CheckedPage* ImportWizard::makeRunPage() {
   layout->addWidget(outcome);
   layout->addStretch();
   page->setFinalPage(true);
-  page->enter = [this] { runImport(); };
+  // Run once the page is the one shown (its initializePage comes before), so that its
+  // progress bar is what the user sees while the records go in.
+  guardedConnect(this, &QWizard::currentIdChanged, this, [](ImportWizard* w, int id) {
+    if (id == RunPage) w->runImport();
+  });
   return page;
 }
 
@@ -176,11 +180,12 @@ void ImportWizard::done(int result) {
 }
 
 bool ImportWizard::showProgress(int done) {
-  progress->setValue(done);
   emit recordsDone(done);
-  // Repaints and a click on Cancel get through now and then, not after every record.
+  // The bar (which repaints at once when its text changes) and a click on Cancel get
+  // through now and then, not after every record.
   static constexpr qint64 kRepaintMs = 50;
-  if (sinceRepaint_.elapsed() >= kRepaintMs) {
+  if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
+    progress->setValue(done);
     QCoreApplication::processEvents();
     sinceRepaint_.restart();
   }
@@ -193,7 +198,7 @@ ImportResult ImportWizard::runImport() {
   progress->setFormat(QStringLiteral("%v of %m records"));
   progress->setValue(0);
   cancelRequested_ = false;
-  sinceRepaint_.start();
+  sinceRepaint_.invalidate();
   struct Running {
     bool& flag;
     explicit Running(bool& f) : flag(f) { flag = true; }
@@ -204,6 +209,7 @@ ImportResult ImportWizard::runImport() {
     return appendRecords(*settings_.table, source_, mapping(), settings_.formats,
                          [this](int done) { return showProgress(done); });
   }();
+  progress->setValue(result.imported);
   QString text;
   if (result.cancelled) {
     text = QStringLiteral("Import cancelled: %1 record(s) imported.").arg(result.imported);

@@ -561,20 +561,21 @@ with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
     csv.writer(f, delimiter="\t", lineterminator="\r\n").writerows(
         [["Caller %04d" % i, "Co", "", "", "", "", "", "", "", "", "notes\r\nof %d" % i, "True"] for i in range(1500)])
 )PY", {path});
+  // Driven as the user does: Next to the text options, to the columns, Import.
   auto w = importWizard();
   w->show();
-  QString shown;
+  w->fileEdit->setText(path);
+  std::vector<int> told;
   QObject::connect(w.get(), &ImportWizard::recordsDone, [&](int done) {
+    told.push_back(done);
     EXPECT_TRUE(w->importing());
-    if (done != 700) return;
-    shown = w->progress->text();
-    w->button(QWizard::CancelButton)->click();
+    EXPECT_EQ(w->currentId(), ImportWizard::RunPage);  // the progress bar is the page shown
+    if (done == 700) w->button(QWizard::CancelButton)->click();
   });
-  const auto result = importFile(*w, path);
-  EXPECT_TRUE(result.cancelled);
-  EXPECT_FALSE(result.failure);
-  EXPECT_EQ(result.imported, 700);
-  EXPECT_EQ(shown, "700 of 1500 records");
+  for (int i = 0; i < 3; ++i) w->next();
+  EXPECT_FALSE(w->importing());
+  EXPECT_EQ(told.size(), 700u);
+  EXPECT_EQ(w->progress->text(), "700 of 1500 records");
   EXPECT_EQ(w->outcome->text(), "Import cancelled: 700 record(s) imported.");
   EXPECT_TRUE(w->isVisible());  // Cancel during the import stops it; the wizard stays
   const QStringList names = storedNames();

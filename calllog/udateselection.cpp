@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDate>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,12 +15,12 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/nextcontrol.h"
-#include "dataset/settings.h"
 #include "startup.h"
 #include "uAboutBox.h"
 #include "ucallreports.h"
 #include "udm.h"
 #include "umain.h"
+#include "widgets/dateedit.h"
 #include "widgets/gradientpanel.h"
 #include "widgets/persistence.h"
 
@@ -83,12 +81,11 @@ QString expression(const Selection& s, const QString& from, const QString& to) {
 
 bool isEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
 
-QDateEdit* dateField(QWidget* parent, const char* name, const QRect& place) {
-  auto* edit = new QDateEdit(parent);
+velmor::DateEdit* dateField(QWidget* parent, const char* name, const QRect& place) {
+  auto* edit = new velmor::DateEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(place);
-  edit->setCalendarPopup(true);
-  edit->calendarWidget()->setObjectName(QString::fromLatin1(name) + "Calendar");
+  edit->calendar()->setObjectName(QString::fromLatin1(name) + "Calendar");
   return edit;
 }
 
@@ -182,37 +179,33 @@ void Tfmdateselect::createControls() {
   setTabOrder(eDateTo, btnPrint);
   setTabOrder(btnPrint, btnClose);
 
-  for (QDateEdit* edit : {eDateFrom, eDateTo}) {
-    edit->installEventFilter(this);
-    if (auto* text = edit->findChild<QLineEdit*>()) text->installEventFilter(this);
-  }
-  guardedConnect(eDateFrom, &QDateEdit::editingFinished, this, &Tfmdateselect::eDateFromExit);
+  for (velmor::DateEdit* edit : {eDateFrom, eDateTo}) edit->installEventFilter(this);
+  guardedConnect(eDateFrom, &QLineEdit::editingFinished, this, &Tfmdateselect::eDateFromExit);
   // The calendar's drop-down is a window of its own: its closing counts as leaving.
-  eDateFrom->calendarWidget()->window()->installEventFilter(this);
+  eDateFrom->calendar()->window()->installEventFilter(this);
   guardedConnect(btnPrint, &QPushButton::clicked, this, [](Tfmdateselect* w, bool) { w->btnPrintClick(); });
   guardedConnect(btnClose, &QPushButton::clicked, this, [](Tfmdateselect* w, bool) { w->btnCloseClick(); });
 }
 
-// Keys reach the date field's inner text editor first; Enter, which the editor passes
-// on, is taken at whichever of the two sees it.
+// Enter in a date field is taken before the field sees it.
 bool Tfmdateselect::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    QDateEdit* field = dateFieldOf(watched);
+    velmor::DateEdit* field = dateFieldOf(watched);
     if (field) {
       auto& key = static_cast<QKeyEvent&>(*event);
       bool consumed = false;
       velmor::runGuarded([&] { consumed = field == eDateFrom ? eDateFromKeyPress(key) : eDateToKeyPress(key); });
       if (consumed) return true;
     }
-  } else if (event->type() == QEvent::Hide && watched == eDateFrom->calendarWidget()->window()) {
+  } else if (event->type() == QEvent::Hide && watched == eDateFrom->calendar()->window()) {
     velmor::runGuarded([this] { eDateFromExit(); });
   }
   return QDialog::eventFilter(watched, event);
 }
 
-QDateEdit* Tfmdateselect::dateFieldOf(QObject* watched) const {
-  for (QDateEdit* field : {eDateFrom, eDateTo})
-    if (watched == field || watched == field->findChild<QLineEdit*>()) return field;
+velmor::DateEdit* Tfmdateselect::dateFieldOf(QObject* watched) const {
+  for (velmor::DateEdit* field : {eDateFrom, eDateTo})
+    if (watched == field) return field;
   return nullptr;
 }
 
@@ -229,11 +222,7 @@ void Tfmdateselect::showEvent(QShowEvent* event) {
 
 // Every showing starts afresh on today, in the program's date format.
 void Tfmdateselect::FormShow() {
-  const QString format = velmor::data::ClientSettings::instance().shortDateFormat();
-  for (QDateEdit* edit : {eDateFrom, eDateTo}) {
-    edit->setDisplayFormat(format);
-    edit->setDate(QDate::currentDate());
-  }
+  for (velmor::DateEdit* edit : {eDateFrom, eDateTo}) edit->setDate(QDate::currentDate());
   eDateFrom->setFocus(Qt::OtherFocusReason);
 }
 

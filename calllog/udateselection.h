@@ -8,11 +8,11 @@
 #include <QDialog>
 
 class QAction;
-class QDateEdit;
 class QLabel;
 class QMenuBar;
 class QPushButton;
 namespace velmor {
+class DateEdit;
 class GradientPanel;
 class PersistentValues;
 namespace calllog {
@@ -34,8 +34,8 @@ class Tfmdateselect : public QDialog {
   QLabel* Label1;  // "Enter valid date range for report:"
   QLabel* Label2;  // "From:"
   QLabel* Label3;  // "To:"
-  QDateEdit* eDateFrom;
-  QDateEdit* eDateTo;
+  velmor::DateEdit* eDateFrom;  // the main window's date editor, with its calendar
+  velmor::DateEdit* eDateTo;
   QPushButton* btnPrint;
   QPushButton* btnClose;
   velmor::PersistentValues* VelmorCalls;
@@ -60,7 +60,7 @@ class Tfmdateselect : public QDialog {
   void createMenuBar();
   void createControls();
   void printReport();
-  QDateEdit* dateFieldOf(QObject* watched) const;
+  velmor::DateEdit* dateFieldOf(QObject* watched) const;
   bool placed_ = false;
 };
 

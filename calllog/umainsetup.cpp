@@ -136,8 +136,10 @@ void Tfmmain::eRegardsExit() { caretToStart(eRegards); }
 // modified, dropped when not), the filter and the current row are kept.
 void Tfmmain::refreshCalls() { dm->dbcalls.refresh(); }
 
+// A date still being typed in the date field waits for the next tick: the refresh would
+// post the call and so hand over a text that is no date yet.
 void Tfmmain::Timer1Timer() {
-  if (eDate->hasFocus()) refreshCalls();
+  if (eDate->hasFocus() && !eDate->isHalfTyped()) refreshCalls();
   if (eStatus->hasFocus()) refreshCalls();
   if (grdcalls->hasFocus()) refreshCalls();
 }

@@ -1,17 +1,14 @@
 #include "dbedits.h"
 
-#include <QAction>
-#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include "core/errors.h"
 #include "core/guard.h"
 #include "dataset/settings.h"
+#include "widgets/datetimetext.h"
 
 namespace velmor {
 
@@ -35,24 +32,22 @@ bool preKey(Editor* editor, FieldLink& link, const KeyHandler& handler, QKeyEven
 }
 
 // Leaving: hand the text over; the exit event follows only when the field took it.
+// A text the field refuses keeps the focus in the editor, all of it selected, before
+// the message about it shows: the user puts it right or presses Escape.
 template <typename Editor>
 void leave(Editor* editor, FieldLink& link, FocusTracker& focus, QFocusEvent* event) {
   if (!focus.leaving(event)) return;
-  if (runGuarded([&] { link.updateData(); })) emit editor->exited();
-}
-
-QIcon calendarGlyph() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QColor(70, 70, 70));
-  p.setBrush(Qt::white);
-  p.drawRect(1, 2, 13, 12);
-  p.fillRect(2, 3, 12, 3, QColor(60, 110, 180));
-  for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 3; ++col) p.fillRect(3 + col * 4, 8 + row * 3, 2, 2, QColor(90, 90, 90));
-  }
-  return QIcon(pixmap);
+  const bool handedOver = runGuarded([&] {
+    try {
+      link.updateData();
+    } catch (...) {
+      focus.stayInside();
+      editor->setFocus(Qt::OtherFocusReason);
+      editor->selectAll();
+      throw;
+    }
+  });
+  if (handedOver) emit editor->exited();
 }
 
 }  // namespace
@@ -139,21 +134,7 @@ void DbMaskEdit::focusOutEvent(QFocusEvent* event) {
 
 // ---------------------------------------------------------------- date
 
-DbDateEdit::DbDateEdit(QWidget* parent)
-    : QLineEdit(parent), link_(this), popup_(new QWidget(this, Qt::Popup)),
-      calendar_(new QCalendarWidget(popup_)) {
-  auto* layout = new QVBoxLayout(popup_);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->addWidget(calendar_);
-  calendar_->setGridVisible(false);
-  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  guardedConnect(calendar_, &QCalendarWidget::clicked, this, &DbDateEdit::pick);
-  guardedConnect(calendar_, &QCalendarWidget::activated, this, &DbDateEdit::pick);
-
-  QAction* drop = addAction(calendarGlyph(), QLineEdit::TrailingPosition);
-  drop->setToolTip(QString());
-  connect(drop, &QAction::triggered, this, &DbDateEdit::showCalendar);
-
+DbDateEdit::DbDateEdit(QWidget* parent) : DateEdit(parent), link_(this) {
   link_.onShowField = [this] {
     const auto f = link_.field();
     setText(f && !f->isNull() ? data::ClientSettings::instance().formatDate(f->asDate())
@@ -182,22 +163,10 @@ void DbDateEdit::bind(data::DataSource* source, const QString& fieldName) {
   link_.setDataSource(source);
 }
 
-QDate DbDateEdit::date() const { return data::ClientSettings::instance().parseDate(text()); }
-
-void DbDateEdit::showCalendar() {
-  if (!link_.isActive()) return;
-  const QDate shown = date();
-  calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
-  popup_->adjustSize();
-  popup_->move(mapToGlobal(QPoint(width() - popup_->width(), height())));
-  popup_->show();
-  calendar_->setFocus();
-}
-
 void DbDateEdit::pick(const QDate& date) {
-  popup_->hide();
+  calendarPopup()->hide();
   if (!link_.isEditing() && !link_.beginChange()) return;
-  setText(data::ClientSettings::instance().formatDate(date));
+  setDate(date);
   link_.markModified();
   link_.updateData();
 }
@@ -208,14 +177,7 @@ void DbDateEdit::writeIfComplete() {
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent* event) {
-  const bool drop = event->key() == Qt::Key_F4 ||
-                    (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
-  if (drop && !runKeyHandler(keyHandler_, event)) {
-    showCalendar();
-    event->accept();
-    return;
-  }
-  if (preKey(this, link_, keyHandler_, event)) QLineEdit::keyPressEvent(event);
+  if (preKey(this, link_, keyHandler_, event)) DateEdit::keyPressEvent(event);
 }
 
 void DbDateEdit::focusInEvent(QFocusEvent* event) {
@@ -231,6 +193,7 @@ void DbDateEdit::focusOutEvent(QFocusEvent* event) {
 // ---------------------------------------------------------------- time
 
 DbTimeEdit::DbTimeEdit(QWidget* parent) : QLineEdit(parent), link_(this) {
+  setValidator(new TimeTextValidator(this));
   link_.onShowField = [this] {
     const auto f = link_.field();
     setText(f && !f->isNull() ? format(f->asTime()) : QString());

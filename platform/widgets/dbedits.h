@@ -3,14 +3,14 @@
 // source and a field name, puts the row into editing when the user starts typing, and
 // hands its text to the field when it is left and before every post. Escape drops the
 // pending text. entered() and exited() are the control's enter and exit events: exited()
-// comes after the text reached the field, and not at all when the field refused it.
+// comes after the text reached the field, and not at all when the field refused it; the
+// focus then goes back into the editor, as if it had never been left.
 #include <QLineEdit>
 
+#include "widgets/dateedit.h"
 #include "widgets/editorkeys.h"
 #include "widgets/fieldlink.h"
 #include "widgets/maskedit.h"
-
-class QCalendarWidget;
 
 namespace velmor {
 
@@ -64,11 +64,10 @@ class DbMaskEdit : public MaskEdit {
   FocusTracker focus_;
 };
 
-// A date in the program's short date format, with a drop-down calendar (the button at
-// its right, Alt+Down or F4). A complete date, an emptied text or a day picked in the
-// calendar is written to the field at once; other text waits for the exit, where a
-// text that is no date is refused.
-class DbDateEdit : public QLineEdit {
+// A date editor (dateedit.h) on a field. A complete date, an emptied text or a day
+// picked in the calendar is written to the field at once; a half-typed date waits for
+// the exit or the next post, where a text that is no date is refused.
+class DbDateEdit : public DateEdit {
   Q_OBJECT
  public:
   explicit DbDateEdit(QWidget* parent = nullptr);
@@ -76,32 +75,28 @@ class DbDateEdit : public QLineEdit {
   FieldLink& link() { return link_; }
   void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
 
-  QDate date() const;  // the date the editor shows; invalid when none
-  void showCalendar();
-  QCalendarWidget* calendar() const { return calendar_; }
-
  signals:
   void entered();
   void exited();
 
  protected:
+  bool mayShowCalendar() const override { return link_.isActive(); }
+  void pick(const QDate& date) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void pick(const QDate& date);
   void writeIfComplete();
 
   FieldLink link_;
   KeyHandler keyHandler_;
   FocusTracker focus_;
-  QWidget* popup_;
-  QCalendarWidget* calendar_;
 };
 
 // A time of day as hours and minutes on a 12-hour clock with AM/PM ("3:15 PM"). Also
-// takes "15:15" and "3:15p"; a text that is no time is refused at the hand-over.
+// takes "15:15" and "3:15p"; it takes only what can be part of a time as it is typed,
+// and a text that is no whole time is refused at the hand-over.
 class DbTimeEdit : public QLineEdit {
   Q_OBJECT
  public:

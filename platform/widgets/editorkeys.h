@@ -30,6 +30,8 @@ class FocusTracker {
   bool entering(const QFocusEvent* event);  // true when this focus-in enters the control
   bool leaving(const QFocusEvent* event);   // true when this focus-out leaves it
   bool isInside() const { return inside_; }
+  // The control keeps the focus after all (its exit was refused): it is still inside.
+  void stayInside() { inside_ = true; }
 
  private:
   bool inside_ = false;

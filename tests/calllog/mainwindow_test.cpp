@@ -423,6 +423,34 @@ TEST_F(MainWindowTest, RefreshSettlesTheCallOnlyWhileTheFocusIsOnItsFields) {
   }
 }
 
+// The refresh never stops the user in the middle of typing a date: a half-typed date
+// waits in the field for the next tick; a whole one is posted as before.
+TEST_F(MainWindowTest, RefreshWaitsWhileADateIsHalfTyped) {
+  addCall({1});  // 8 April 2016
+  start();
+  setSystemOption("qopt20", false);  // day first
+  activate();
+  velmor::DbDateEdit* date = fmmain->eDate;
+  date->setFocus();
+  ASSERT_EQ(date->text(), "08/04/2016");
+  QTest::keyClick(date, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) key(date, Qt::Key_Backspace);
+  ASSERT_EQ(date->text(), "08/04/");
+  fmmain->Timer1Timer();
+  QApplication::processEvents();
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{});
+  EXPECT_EQ(date->text(), "08/04/");
+  EXPECT_EQ(focusName(), "eDate");
+
+  QTest::keyClicks(date, "2017Cust");  // the letters cannot be part of a date
+  EXPECT_EQ(date->text(), "08/04/2017");
+  fmmain->Timer1Timer();
+  EXPECT_EQ(dm->dbcalls.state(), TableComponent::State::Browse);
+  dm->dbcalls.refresh();  // read back from the data folder
+  EXPECT_EQ(dm->dbcalls.fieldByName("DDate").asDate(), QDate(2017, 4, 8));
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{});
+}
+
 TEST_F(MainWindowTest, BackgroundAndBottomBarClicksRefresh) {
   addCall({1});
   start();

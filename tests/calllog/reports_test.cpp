@@ -2,7 +2,6 @@
 // the follow-up report, the one-call report, and the printers they remember. Reports
 // are printed to PDF files and read back with poppler's reader.
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +16,7 @@
 #include "pdfreader.h"
 #include "program.h"
 #include "uAboutBox.h"
+#include "widgets/dateedit.h"
 #include "report/printing.h"
 #include "ucallreports.h"
 #include "udateselection.h"
@@ -194,7 +194,8 @@ TEST_F(ReportsTest, DialogHasItsControlsMenusAndTabOrder) {
   EXPECT_EQ(fmdateselect->Label1->pos(), QPoint(16, 8));
   EXPECT_EQ(fmdateselect->Label2->pos(), QPoint(16, 28));
   EXPECT_EQ(fmdateselect->Label3->pos(), QPoint(140, 28));
-  EXPECT_TRUE(fmdateselect->eDateFrom->calendarPopup());
+  for (velmor::DateEdit* field : {fmdateselect->eDateFrom, fmdateselect->eDateTo})
+    EXPECT_EQ(field->actions().size(), 1) << "the calendar button";
   EXPECT_FALSE(fmdateselect->btnPrint->icon().isNull());
   EXPECT_FALSE(fmdateselect->btnClose->icon().isNull());
 
@@ -281,7 +282,7 @@ TEST_F(ReportsTest, LeavingFromMovesAnEarlierToUpToIt) {
       fmdateselect->eDateTo->setDate(c.to);
       fmdateselect->eDateFrom->setDate(c.from);
       if (c.byCalendar) {
-        QWidget* dropDown = fmdateselect->eDateFrom->calendarWidget()->window();
+        QWidget* dropDown = fmdateselect->eDateFrom->calendar()->window();
         dropDown->show();
         dropDown->hide();
       } else {
@@ -292,6 +293,41 @@ TEST_F(ReportsTest, LeavingFromMovesAnEarlierToUpToIt) {
     });
     EXPECT_EQ(toAfter, c.toAfter);
   }
+}
+
+// The dialog's date fields are the main window's date editor: a date typed with its
+// separators or as digits only arrives as typed, and its calendar picks a day.
+TEST_F(ReportsTest, TypedDatesArriveAsTyped) {
+  start();
+  setSystemOption("qopt20", false);  // day first
+  for (const char* typed : {"01/11/2026", "01112026", "1/11/2026"}) {
+    SCOPED_TRACE(typed);
+    QDate from;
+    QString shown;
+    runPrintItem(fmmain->mnuPrintCalls, [&] {
+      fmdateselect->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(fmdateselect));
+      velmor::DateEdit* field = fmdateselect->eDateFrom;
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, typed);
+      QTest::keyClick(field, Qt::Key_Return);
+      QApplication::processEvents();
+      from = field->date();
+      shown = field->text();
+      fmdateselect->btnClose->click();
+    });
+    EXPECT_EQ(from, QDate(2026, 11, 1));
+    EXPECT_EQ(shown, QString(typed) == "1/11/2026" ? "1/11/2026" : "01/11/2026");
+  }
+  QDate picked;
+  runPrintItem(fmmain->mnuPrintCalls, [&] {
+    fmdateselect->eDateTo->showCalendar();
+    emit fmdateselect->eDateTo->calendar()->clicked(QDate(2026, 11, 20));
+    picked = fmdateselect->eDateTo->date();
+    fmdateselect->btnClose->click();
+  });
+  EXPECT_EQ(picked, QDate(2026, 11, 20));
 }
 
 TEST_F(ReportsTest, EnterInADateFieldMovesOnWithoutPrinting) {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
@@ -235,18 +236,89 @@ TEST_F(EditorTest, DateEditWritesAChangeToTheFieldAtOnce) {
   data::ClientSettings::instance().setDateFormat("MM/dd/ccyy");
 }
 
-TEST_F(EditorTest, DateAndTimeTextsThatAreNoValueAreRefusedAtTheExit) {
+// Keys that cannot be part of a date or a time are refused as they are typed; eight
+// digits without separators are the date they spell.
+TEST_F(EditorTest, DateAndTimeEditorsRefuseWhatCannotBePartOfAValue) {
   auto* day = add<DbDateEdit>("Day");
   auto* at = add<DbTimeEdit>("At");
   testing::activate(&window);
-  for (QLineEdit* e : {static_cast<QLineEdit*>(day), static_cast<QLineEdit*>(at)}) {
-    e->setFocus();
-    QTest::keyClicks(e, "13/45/2020");
-    other->setFocus();
+  struct Case {
+    QLineEdit* editor;
+    const char* format;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {day, "MM/dd/ccyy", "12/25/2024Cust", "12/25/2024"},
+      {day, "MM/dd/ccyy", "13/45/2020", "1/4/2020"},       // no 13th month, no 45th day
+      {day, "MM/dd/ccyy", "02/30", "02/3"},                // no 30 February
+      {day, "MM/dd/ccyy", "02/29/2023", "02/29/202"},      // nor a 29th in 2023
+      {day, "MM/dd/ccyy", "12252024", "12/25/2024"},
+      {day, "dd/MM/ccyy", "15/12/2026Cust", "15/12/2026"},
+      {day, "dd/MM/ccyy", "01112026", "01/11/2026"},
+      {day, "dd/MM/ccyy", "4/7/2026", "4/7/2026"},
+      {day, "dd/MM/ccyy", "41", "4"},
+      {at, "MM/dd/ccyy", "3:15 PMx", "3:15 PM"},
+      {at, "MM/dd/ccyy", "25:00", "2:00"},
+      {at, "MM/dd/ccyy", "3:75", "3:5"},
+      {at, "MM/dd/ccyy", "13:00 PM", "13:00 "},
+      {at, "MM/dd/ccyy", "noon", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    data::ClientSettings::instance().setDateFormat(QString::fromLatin1(c.format));
+    c.editor->setFocus();
+    c.editor->selectAll();
+    QTest::keyClick(c.editor, Qt::Key_Delete);
+    QTest::keyClicks(c.editor, QString::fromLatin1(c.keys));
+    EXPECT_EQ(c.editor->text(), QString::fromLatin1(c.shown));
+    QTest::keyClick(c.editor, Qt::Key_Escape);
   }
-  EXPECT_EQ(Messages::shownTexts(),
-            QStringList({"'13/45/2020' is not a valid date", "'13/45/2020' is not a valid time"}));
+  data::ClientSettings::instance().setDateFormat("MM/dd/ccyy");
+
+  // The whole date reached the field as typed, digits only too.
+  data::ClientSettings::instance().setDateFormat("dd/MM/ccyy");
+  day->setFocus();
+  QTest::keyClicks(day, "01112026");
+  EXPECT_EQ(tables.people().fieldByName("Day").asDate(), QDate(2026, 11, 1));
+  data::ClientSettings::instance().setDateFormat("MM/dd/ccyy");
+  EXPECT_TRUE(Messages::shown().empty()) << Messages::shownTexts().join("; ").toStdString();
+}
+
+// A half-typed value left behind is refused with its message, and the focus goes back
+// into its editor, which was never left: no exit, no second enter.
+TEST_F(EditorTest, RefusedTextKeepsTheFocusInItsEditor) {
+  auto* day = add<DbDateEdit>("Day");
+  auto* at = add<DbTimeEdit>("At");
+  testing::activate(&window);
+  struct Case {
+    QLineEdit* editor;
+    const char* keys;
+    const char* message;
+  };
+  const Case cases[] = {{day, "12/25/", "'12/25/' is not a valid date"},
+                        {at, "3:", "'3:' is not a valid time"}};
+  std::map<QObject*, int> enters, exits;
+  QObject::connect(day, &DbDateEdit::entered, [&] { ++enters[day]; });
+  QObject::connect(day, &DbDateEdit::exited, [&] { ++exits[day]; });
+  QObject::connect(at, &DbTimeEdit::entered, [&] { ++enters[at]; });
+  QObject::connect(at, &DbTimeEdit::exited, [&] { ++exits[at]; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Messages::clearShown();
+    c.editor->setFocus();
+    QTest::keyClicks(c.editor, QString::fromLatin1(c.keys));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Messages::shownTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(QApplication::focusWidget(), c.editor);
+    EXPECT_EQ(c.editor->selectedText(), QString::fromLatin1(c.keys));
+    EXPECT_EQ(exits[c.editor], 0);
+    EXPECT_EQ(enters[c.editor], 1);
+    QTest::keyClick(c.editor, Qt::Key_Escape);
+  }
   EXPECT_TRUE(tables.people().fieldByName("Day").isNull());
+  EXPECT_TRUE(tables.people().fieldByName("At").isNull());
 }
 
 TEST(DbTimeEdit, ReadsAndShowsTwelveHourTimes) {

@@ -550,6 +550,11 @@ void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& 
     throw unableToWrite(target, systemError(errno));
   temp.renamed();
   ::fsync(folder.get());
+  if (entry.fileName.endsWith(QStringLiteral(".adt"), Qt::CaseInsensitive)) {
+    // The journal a program that died mid-post left belongs to the file just replaced.
+    const table::Status s = table::discardJournal(nativePath(target).toStdString());
+    if (!s) throw unableToWrite(target, QString::fromStdString(s.message()));
+  }
   report.written << entry.name;
 }
 

@@ -253,6 +253,11 @@ class ExclusiveHold {
   std::unique_ptr<Impl> impl_;
 };
 
+// Removes the post journal of the table at `adtPath`, for a caller that holds the table
+// (ExclusiveHold) and has just replaced its table file whole: a journal that a writer of
+// the replaced file left behind must never be rolled back onto the new one.
+Status discardJournal(const std::string& adtPath);
+
 // ---------------------------------------------------------------- filters
 
 // How date texts in filter expressions are read: "MM/dd/ccyy" or "dd/MM/ccyy".

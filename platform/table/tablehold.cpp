@@ -27,4 +27,11 @@ Result<std::unique_ptr<ExclusiveHold>> ExclusiveHold::take(const std::string& pa
   return std::unique_ptr<ExclusiveHold>(new ExclusiveHold(std::move(impl)));
 }
 
+Status discardJournal(const std::string& adtPath) {
+  FileSystem& fs = fileSystem();
+  if (!fs.exists(adtPath + "-journal")) return {};
+  if (Status s = fs.remove(adtPath + "-journal"); !s) return s;
+  return fs.syncFolderOf(adtPath);
+}
+
 }  // namespace velmor::table

@@ -1,14 +1,95 @@
-// A second workstation for the tests: opens a table and keeps it open until its
-// standard input closes. Prints "open" once the table is open.
+// A second program for the restore tests, over one table:
+//   holdtable PATH         opens the table and keeps it open until its standard input
+//                          closes; prints "open" once the table is open
+//   holdtable crash PATH   appends a row and dies in the middle of the post, right after
+//                          its journal reached the disk, as a program killed then would
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "table/file.h"
 #include "table/table.h"
 
+using namespace velmor::table;
+
+namespace {
+
+bool isJournal(const std::string& path) {
+  return path.size() > 8 && path.compare(path.size() - 8, 8, "-journal") == 0;
+}
+
+// Ends the process at the first write to a table file once a journal has been synced.
+class DyingFileSystem final : public FileSystem {
+ public:
+  class DyingFile final : public File {
+   public:
+    DyingFile(std::unique_ptr<File> real, std::string path, bool& journalSynced)
+        : real_(std::move(real)), path_(std::move(path)), journalSynced_(journalSynced) {}
+    Status read(uint64_t offset, void* data, size_t size, size_t& got) override {
+      return real_->read(offset, data, size, got);
+    }
+    Status write(uint64_t offset, const void* data, size_t size) override {
+      if (journalSynced_ && !isJournal(path_)) ::_exit(3);
+      return real_->write(offset, data, size);
+    }
+    Status sync() override {
+      Status s = real_->sync();
+      if (isJournal(path_)) journalSynced_ = true;
+      return s;
+    }
+    Status truncate(uint64_t length) override { return real_->truncate(length); }
+    Result<uint64_t> size() override { return real_->size(); }
+    uint64_t identity() override { return real_->identity(); }
+    Status tryLock(uint64_t byte, uint64_t length, LockKind kind) override { return real_->tryLock(byte, length, kind); }
+    void unlock(uint64_t byte, uint64_t length) override { real_->unlock(byte, length); }
+    bool lockedByOthers(uint64_t byte, LockKind kind) override { return real_->lockedByOthers(byte, kind); }
+
+   private:
+    std::unique_ptr<File> real_;
+    std::string path_;
+    bool& journalSynced_;
+  };
+
+  Result<std::unique_ptr<File>> open(const std::string& path, Mode mode) override {
+    auto f = real().open(path, mode);
+    if (!f) return f.status();
+    return std::unique_ptr<File>(new DyingFile(std::move(*f), path, journalSynced_));
+  }
+  bool exists(const std::string& path) override { return real().exists(path); }
+  Result<uint64_t> sizeOf(const std::string& path) override { return real().sizeOf(path); }
+  uint64_t identityOf(const std::string& path) override { return real().identityOf(path); }
+  Status rename(const std::string& from, const std::string& to) override { return real().rename(from, to); }
+  Status remove(const std::string& path) override { return real().remove(path); }
+  Status syncFolderOf(const std::string& path) override { return real().syncFolderOf(path); }
+
+ private:
+  static FileSystem& real() { return posixFileSystem(); }
+  bool journalSynced_ = false;
+};
+
+int crashMidPost(const char* path) {
+  static DyingFileSystem dying;
+  setFileSystem(&dying);
+  auto table = Table::open(path);
+  if (!table) {
+    std::fprintf(stderr, "%s\n", table.status().message().c_str());
+    return 1;
+  }
+  Record row((*table)->fields().size());
+  row[0] = Value("written by a program that died");
+  auto appended = (*table)->append(row);
+  std::fprintf(stderr, "the post ended: %s\n", appended ? "ok" : appended.status().message().c_str());
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "crash") return crashMidPost(argv[2]);
   if (argc != 2) return 2;
-  auto table = velmor::table::Table::open(argv[1]);
+  auto table = Table::open(argv[1]);
   if (!table) {
     std::fprintf(stderr, "%s\n", table.status().message().c_str());
     return 1;

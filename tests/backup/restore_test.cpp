@@ -147,6 +147,29 @@ TEST_F(RestoreTest, TablesBeingReplacedCannotBeOpenedUntilTheRestoreEnds) {
   EXPECT_FALSE(table::isTableOpen(native(inData("calls.adt"))));
 }
 
+// A program that died in the middle of a post leaves its journal beside the table. The
+// restore replaces the table whole, so that journal belongs to files that are gone and
+// must never be rolled back onto the restored ones.
+TEST_F(RestoreTest, JournalOfAReplacedTableIsNotAppliedToTheRestoredOne) {
+  createTables("archived");
+  writeBackup(data(), inRoot("callfiles.zip"), {}, {});
+  createTables("typed after the backup");
+  QProcess dying;
+  dying.start(HOLDTABLE_PROGRAM, {"crash", inData("calls.adt")});
+  ASSERT_TRUE(dying.waitForFinished(10000));
+  ASSERT_EQ(dying.exitCode(), 3) << dying.readAllStandardError().toStdString();
+  ASSERT_TRUE(QFileInfo::exists(inData("calls.adt-journal")));
+
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.open(inRoot("callfiles.zip")));
+  reader.extractAll(data(), [](const QString&) { return Answer::YesToAll; }, &tableHeldOpen);
+  EXPECT_EQ(firstName("calls.adt"), "archived");
+  auto calls = table::Table::open(native(inData("calls.adt")));
+  ASSERT_TRUE(calls.isOk()) << calls.status().message();
+  EXPECT_EQ((*calls)->rowCount(), 1u);
+  EXPECT_TRUE((*calls)->verify().isOk()) << (*calls)->verify().message();
+}
+
 TEST_F(RestoreTest, LinksInTheDataFolderAreNeverWrittenThrough) {
   writeFile(inRoot("outside/victim.adt"), "outside file");
   writeFile(inRoot("outside/other.adt"), "outside file");

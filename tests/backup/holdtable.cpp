@@ -2,7 +2,7 @@
 //   holdtable PATH         opens the table and keeps it open until its standard input
 //                          closes; prints "open" once the table is open
 //   holdtable crash PATH   appends a row and dies in the middle of the post, right after
-//                          its journal reached the disk, as a program killed then would
+//                          its log reached the disk, as a program killed then would
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +16,15 @@ using namespace velmor::table;
 
 namespace {
 
-bool isJournal(const std::string& path) {
-  return path.size() > 8 && path.compare(path.size() - 8, 8, "-journal") == 0;
+bool endsWith(const std::string& path, const std::string& suffix) {
+  return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Ends the process at the first write to a table file once a journal has been synced.
+// The post's own record of what it does: the redo log, or the undo journal of old.
+bool isJournal(const std::string& path) { return endsWith(path, "-log") || endsWith(path, "-journal"); }
+
+// Ends the process at the first write to a table file once the post's log or journal
+// has been synced.
 class DyingFileSystem final : public FileSystem {
  public:
   class DyingFile final : public File {

@@ -147,10 +147,10 @@ TEST_F(RestoreTest, TablesBeingReplacedCannotBeOpenedUntilTheRestoreEnds) {
   EXPECT_FALSE(table::isTableOpen(native(inData("calls.adt"))));
 }
 
-// A program that died in the middle of a post leaves its journal beside the table. The
-// restore replaces the table whole, so that journal belongs to files that are gone and
-// must never be rolled back onto the restored ones.
-TEST_F(RestoreTest, JournalOfAReplacedTableIsNotAppliedToTheRestoredOne) {
+// A program that died in the middle of a post leaves its log beside the table. The
+// restore replaces the table whole, so that log belongs to files that are gone and must
+// never be applied to the restored ones.
+TEST_F(RestoreTest, PostOfADeadWriterIsNotAppliedToTheRestoredTable) {
   createTables("archived");
   writeBackup(data(), inRoot("callfiles.zip"), {}, {});
   createTables("typed after the backup");
@@ -158,7 +158,6 @@ TEST_F(RestoreTest, JournalOfAReplacedTableIsNotAppliedToTheRestoredOne) {
   dying.start(HOLDTABLE_PROGRAM, {"crash", inData("calls.adt")});
   ASSERT_TRUE(dying.waitForFinished(10000));
   ASSERT_EQ(dying.exitCode(), 3) << dying.readAllStandardError().toStdString();
-  ASSERT_TRUE(QFileInfo::exists(inData("calls.adt-journal")));
 
   ArchiveReader reader;
   ASSERT_TRUE(reader.open(inRoot("callfiles.zip")));

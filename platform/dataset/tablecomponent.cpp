@@ -60,6 +60,7 @@ void TableComponent::setFilter(const QString& expression) {
   filter_ = expression;
   impl_->moveFirst();
   impl_->notifyData();
+  impl_->reportCursorFault();
 }
 
 void TableComponent::setMasterLink(DataSource* master, const QString& masterFields) {
@@ -119,6 +120,7 @@ void TableComponent::open() {
   impl_->moveFirst();
   impl_->notifyState();
   impl_->notifyData();
+  impl_->reportCursorFault();  // the table is open; its first row cannot be read
 }
 
 void TableComponent::close() {
@@ -148,7 +150,9 @@ bool TableComponent::isEmpty() {
 
 int TableComponent::recordCount() {
   impl_->requireActive();
-  return static_cast<int>(impl_->cursor->count());
+  const int count = static_cast<int>(impl_->cursor->count());
+  impl_->reportCursorFault();
+  return count;
 }
 
 int TableComponent::fieldCount() const {
@@ -179,6 +183,7 @@ void TableComponent::first() {
   impl_->settle();
   impl_->moveFirst();
   impl_->notifyMoved();
+  impl_->reportCursorFault();
 }
 
 void TableComponent::last() {
@@ -186,6 +191,7 @@ void TableComponent::last() {
   impl_->settle();
   impl_->moveLast();
   impl_->notifyMoved();
+  impl_->reportCursorFault();
 }
 
 void TableComponent::next() {
@@ -193,6 +199,7 @@ void TableComponent::next() {
   impl_->settle();
   impl_->step(true);
   impl_->notifyMoved();
+  impl_->reportCursorFault();
 }
 
 void TableComponent::prior() {
@@ -200,12 +207,14 @@ void TableComponent::prior() {
   impl_->settle();
   impl_->step(false);
   impl_->notifyMoved();
+  impl_->reportCursorFault();
 }
 
 bool TableComponent::moveToRow(table::RowId row) {
   impl_->requireActive();
   impl_->settle();
   if (!impl_->cursor->moveTo(row)) {
+    impl_->reportCursorFault();
     impl_->keepCursorOnCurrent();
     return false;
   }
@@ -226,6 +235,7 @@ bool TableComponent::seek(const QVariantList& keys) {
   if (index < 0) impl_->fail<DatabaseError>("No index is active for a seek");
   impl_->settle();
   if (!impl_->cursor->seek(impl_->seekKey(index, keys))) {
+    impl_->reportCursorFault();
     impl_->keepCursorOnCurrent();
     return false;
   }
@@ -393,6 +403,7 @@ void TableComponent::refresh() {
   if (impl_->current) bof_ = eof_ = false;
   impl_->setEmptyFlags();
   impl_->notifyData();
+  impl_->reportCursorFault();
 }
 
 void TableComponent::beginAppendBatch() {

@@ -74,6 +74,12 @@ struct TableComponent::Impl {
     }
   }
 
+  // A walk of the engine cursor that stopped at a row it cannot read is reported as the
+  // error it is, not shown as the end of the view.
+  void reportCursorFault() const {
+    if (cursor && !cursor->status().isOk()) failStatus(cursor->status());
+  }
+
   void requireActive() const {
     if (self.state_ == State::Inactive) fail<TableClosedError>("Cannot perform this operation on a closed dataset");
   }

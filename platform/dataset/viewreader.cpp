@@ -58,6 +58,11 @@ std::optional<table::Record> ViewReader::read(table::RowId row) {
   return std::move(record.value());
 }
 
+table::Status ViewReader::status() const {
+  table::Cursor* c = impl_->cursor();
+  return c ? c->status() : table::Status();
+}
+
 int ViewReader::count() {
   table::Cursor* c = impl_->cursor();
   return c ? static_cast<int>(c->count()) : 0;

@@ -45,6 +45,10 @@ class ViewReader {
   // Rows in the view (counts them under the filter and link).
   int count();
 
+  // Ok, or why the last move, readAhead or count stopped short: a row that cannot be
+  // read (Damaged, naming the file and the row), where the view does not end.
+  table::Status status() const;
+
  private:
   friend class TableComponent;
   struct Impl;

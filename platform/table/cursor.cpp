@@ -167,10 +167,24 @@ struct Cursor::Impl {
   Record scratch;                  // the row last read by isMember()
   std::optional<RowId> scratchRow;
 
+  // Why the operation under way stopped short (a row that cannot be read, a table that
+  // cannot be synced); Ok when it did not. Every operation starts with resync().
+  Status fault;
+
+  // A row read for the view. A row removed meanwhile is simply not there; any other
+  // failure (a damaged row) ends the operation and is reported, never skipped.
+  std::optional<Record> readRow(RowId r, bool withMemos = true) {
+    Result<Record> rec = withMemos ? table->read(r) : table->readWithoutMemos(r);
+    if (rec.isOk()) return std::move(*rec);
+    if (rec.status().code() != Code::NotFound && fault.isOk()) fault = rec.status();
+    return std::nullopt;
+  }
+
   // ------------------------------------------------------------ re-reading
 
   Status resync() {
     Status status = table->sync();
+    fault = status;
     if (table->changeCounter() != counter) {
       counter = table->changeCounter();
       changedSinceMove = true;
@@ -273,8 +287,12 @@ struct Cursor::Impl {
     isMemberRow.clear();
     members.clear();
     for (auto r = table->seekAtOrAfter(tag, tagKey); r; r = table->next(tag, *r)) {
-      Result<Record> rec = filter->readsMemos() ? table->read(*r) : table->readWithoutMemos(*r);
-      if (!rec.isOk()) continue;
+      std::optional<Record> rec = readRow(*r, filter->readsMemos());
+      if (!fault.isOk()) {
+        members.clear();
+        return true;  // not known: a later operation reads them again
+      }
+      if (!rec) continue;
       if (!inTagRange(*rec)) break;
       if (!filter->matches(*rec)) continue;
       if (*r >= isMemberRow.size()) isMemberRow.resize(std::max<size_t>(*r + 1, isMemberRow.size() * 2));
@@ -304,8 +322,8 @@ struct Cursor::Impl {
 
   bool placeMember(size_t pos) {
     if (pos >= members.size()) return false;
-    Result<Record> rec = table->read(members.row(pos));
-    if (!rec.isOk()) return false;
+    std::optional<Record> rec = readRow(members.row(pos));
+    if (!rec) return false;
     place(members.row(pos), std::move(*rec), pos);
     return true;
   }
@@ -314,8 +332,8 @@ struct Cursor::Impl {
   // `scratch`.
   bool isMember(RowId r) {
     if (membersKnown && (r >= isMemberRow.size() || !isMemberRow[r])) return false;
-    Result<Record> rec = table->read(r);
-    if (!rec.isOk()) return false;
+    std::optional<Record> rec = readRow(r);
+    if (!rec) return false;
     scratch = std::move(*rec);
     scratchRow = r;
     return !filter || filter->matches(scratch);
@@ -340,9 +358,11 @@ struct Cursor::Impl {
   // the walk ends where the range ends.
   Found scan(std::optional<RowId> r, Direction dir) {
     while (r) {
-      if (!inRange(*r)) return {};
-      if (isMember(*r)) return {r};
-      if (++skippedRows == kSkipsBeforeMembers && scratchRow == r && findMembers() && walksMembers()) {
+      const bool member = isMember(*r);  // read first: a damaged row ends the walk as a fault
+      if (!fault.isOk() || !inRange(*r)) return {};
+      if (member) return {r};
+      if (++skippedRows == kSkipsBeforeMembers && scratchRow == r && findMembers() && fault.isOk() &&
+          walksMembers()) {
         // `scratch` holds the row just skipped: go on among the members from its place.
         return {std::nullopt, memberBeside(keyOf(scratch), *r, dir)};
       }
@@ -449,7 +469,7 @@ struct Cursor::Impl {
 
   bool moveTo(RowId target) {
     resync();
-    if (!isMember(target) || !inRange(target)) return false;
+    if (!isMember(target) || !inRange(target)) return false;  // a damaged one leaves the fault
     place(target, std::move(scratch));
     bof = eof = false;
     return true;
@@ -458,9 +478,10 @@ struct Cursor::Impl {
   bool seek(const std::vector<Value>& k) {
     resync();
     if (index < 0 || k.empty()) return false;
-    for (auto r = table->seekAtOrAfter(index, k); r && table->compareKey(index, *r, k) == 0;
-         r = table->next(index, *r)) {
-      if (inRange(*r) && isMember(*r)) {
+    for (auto r = table->seekAtOrAfter(index, k); r; r = table->next(index, *r)) {
+      const bool member = isMember(*r);  // read first: a damaged row is the fault
+      if (!fault.isOk() || table->compareKey(index, *r, k) != 0) return false;
+      if (member && inRange(*r)) {
         place(*r, std::move(scratch));
         bof = eof = false;
         return true;
@@ -473,12 +494,13 @@ struct Cursor::Impl {
     if (Status status = resync(); !status.isOk()) return status;
     if (!row) {
       moveFirst();
-      return Status::ok();
+      return fault;
     }
     if (isMember(*row) && inRange(*row)) {
       place(*row, std::move(scratch), memberPos);
       return Status::ok();
     }
+    if (!fault.isOk()) return fault;  // the current row cannot be read: it stays current
     // The row has gone or left the view: the next one takes its place, or the prior
     // one when it was the last.
     if (placeFound(neighbour(Direction::Forward))) {
@@ -489,7 +511,7 @@ struct Cursor::Impl {
     } else {
       clearPosition();
     }
-    return Status::ok();
+    return fault;
   }
 
   uint32_t count() {
@@ -505,11 +527,12 @@ struct Cursor::Impl {
       const int walkTag = hasRange() ? index : -1;
       for (auto r = hasRange() ? table->seekAtOrAfter(index, range) : table->first(-1); r;
            r = table->next(walkTag, *r)) {
-        if (!inRange(*r)) break;
-        if (isMember(*r)) ++n;
+        const bool member = isMember(*r);
+        if (!fault.isOk() || !inRange(*r)) break;
+        if (member) ++n;
       }
     }
-    cachedCount = n;
+    if (fault.isOk()) cachedCount = n;
     return n;
   }
 
@@ -565,6 +588,7 @@ bool Cursor::prior() { return impl_->step(Direction::Backward); }
 bool Cursor::moveTo(RowId row) { return impl_->moveTo(row); }
 bool Cursor::seek(const std::vector<Value>& key) { return impl_->seek(key); }
 
+const Status& Cursor::status() const { return impl_->fault; }
 bool Cursor::bof() const { return impl_->bof; }
 bool Cursor::eof() const { return impl_->eof; }
 bool Cursor::isEmpty() { return impl_->isEmpty(); }

@@ -349,6 +349,11 @@ class Cursor {
   // Rows under the filter and range; kept until the table changes.
   uint32_t count();
 
+  // Ok, or why the last move, seek, refresh, count or isEmpty() stopped short: a row that
+  // cannot be read (Damaged, naming the file and the row) ends the walk there and is
+  // reported here, never skipped; a row removed meanwhile is simply not in the view.
+  const Status& status() const;
+
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;

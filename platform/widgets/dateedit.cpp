@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/errors.h"
 #include "core/guard.h"
 #include "dataset/settings.h"
 #include "widgets/datetimetext.h"
@@ -89,6 +91,16 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // A popup opening or the window losing the activation leaves nothing.
+  const bool left = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+  if (!left || !isHalfTyped()) return;
+  setFocus(Qt::OtherFocusReason);
+  selectAll();
+  runGuarded([this] { throw Error("'" + text().toStdString() + "' is not a valid date"); });
 }
 
 }  // namespace velmor

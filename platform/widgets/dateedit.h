@@ -2,7 +2,9 @@
 // A date editor in the program's short date format, with a drop-down calendar (the
 // button at its right, Alt+Down or F4). It takes only what can be part of a date as it
 // is typed (datetimetext.h); eight digits typed without separators become the date
-// they spell. The data-aware date editor (dbedits.h) is one of these bound to a field.
+// they spell. A half-typed date left behind is refused: the focus goes back into the
+// editor, which shows the message. The data-aware date editor (dbedits.h) is one of
+// these bound to a field, which refuses such a text at its hand-over instead.
 #include <QDate>
 #include <QLineEdit>
 
@@ -29,6 +31,7 @@ class DateEdit : public QLineEdit {
   virtual bool mayShowCalendar() const { return true; }
   virtual void pick(const QDate& date);
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   QWidget* calendarPopup() const { return popup_; }
 
  private:

@@ -330,6 +330,31 @@ TEST_F(ReportsTest, TypedDatesArriveAsTyped) {
   EXPECT_EQ(picked, QDate(2026, 11, 20));
 }
 
+// A half-typed date left behind brings the focus back into its field with the message.
+TEST_F(ReportsTest, HalfTypedDateLeftBehindKeepsTheFocusInItsField) {
+  start();
+  QString focused;
+  bool stillOpen = false;
+  velmor::Messages::clearShown();
+  runPrintItem(fmmain->mnuPrintCalls, [&] {
+    fmdateselect->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fmdateselect));
+    velmor::DateEdit* field = fmdateselect->eDateFrom;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "01/11/");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QApplication::processEvents();
+    focused = focusedControl();
+    stillOpen = fmdateselect->isVisible();
+    fmdateselect->btnClose->click();
+  });
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"'01/11/' is not a valid date"});
+  EXPECT_EQ(focused, "eDateFrom");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(pdfs.empty());
+}
+
 TEST_F(ReportsTest, EnterInADateFieldMovesOnWithoutPrinting) {
   start();
   QStringList focusAfterEnter;

@@ -92,6 +92,9 @@ void dateAndTimeFromClock() {
 // nothing, so that no number is taken and the lock is not left behind.
 int takeCallNumber() {
   auto& users = dm->dbusers;
+  // Every workstation counts on the one User record: a users table that is still empty
+  // gets its first row once, by whichever workstation comes first.
+  if (users.isEmpty()) users.storeFirstRow();
   users.edit();
   try {
     auto counter = users.fieldByName("Ucurrcallno");

@@ -449,6 +449,18 @@ void TableComponent::endAppendBatch() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TableComponent::storeFirstRow() {
+  impl_->requireActive();
+  impl_->settle();
+  const auto stored = impl_->handle->appendIfEmpty(impl_->emptyRecord());
+  if (!stored) impl_->failStatus(stored.status());
+  const table::Status synced = impl_->handle->sync();
+  if (!synced) impl_->failStatus(synced);
+  impl_->moveFirst();
+  impl_->notifyData();
+  impl_->reportCursorFault();
+}
+
 void TableComponent::settlePendingRow() {
   impl_->requireActive();
   impl_->settle();

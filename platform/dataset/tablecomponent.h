@@ -166,6 +166,11 @@ class TableComponent : public QObject {
   void cancel();        // drops the pending row (releases the lock); nothing in Browse
   void deleteRecord();
   void refresh();
+  // For a table whose one row every workstation shares: when the table holds no row at
+  // all, stores one with no values, deciding under the table's write lock, so that of
+  // several workstations doing this at once exactly one row is stored. Settles a pending
+  // row first, then goes to the first row of the view (re-read from the file).
+  void storeFirstRow();
   // Settles a pending row (posted when modified, dropped when not), as every move does.
   void settlePendingRow();
   // The update-data step alone: editors hand over their pending text, then the data

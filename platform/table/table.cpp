@@ -969,6 +969,25 @@ Result<std::vector<RowId>> Table::appendBatch(const std::vector<Record>& records
   return placed;
 }
 
+Result<std::optional<RowId>> Table::appendIfEmpty(const Record& record) {
+  Impl& t = *impl_;
+  Record values;
+  if (Status s = t.normalize(record, values); !s) return s;
+  RowId placed = 0;
+  bool hadRows = false;
+  std::vector<RowId> taken;
+  Status s = t.runWrite([&](Transaction& txn) -> Status {
+    hadRows = t.counters.liveCount > 0;  // as the header says now, under the write lock
+    if (hadRows) return Status(Code::Exists, t.name + ": the table holds rows");
+    return t.placeNewRow(txn, values, placed, taken);
+  });
+  for (RowId row : taken)
+    if (!t.rowLocks.count(row)) t.data->file().unlock(kRowLockBase + row, 1);
+  if (hadRows) return std::optional<RowId>();
+  if (!s) return s;
+  return std::optional<RowId>(placed);
+}
+
 Status Table::update(RowId row, const Record& record) {
   Impl& t = *impl_;
   Record values;

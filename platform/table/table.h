@@ -199,6 +199,10 @@ class Table {
   // Appends the rows in one post (one journal, one set of syncs): after a crash they are
   // all there or none is. Returns their RowIds in order. An empty list posts nothing.
   Result<std::vector<RowId>> appendBatch(const std::vector<Record>& records);
+  // Appends the row only when the table holds no row at all, deciding under the write
+  // lock: of several handles (in any processes) doing it at once, exactly one appends.
+  // Returns the new row's id, or nullopt when the table already held a row.
+  Result<std::optional<RowId>> appendIfEmpty(const Record& record);
   // Replaces a live row's values (autoincrement fields keep theirs). The row's lock
   // must be held by this handle. Durable when it returns.
   Status update(RowId row, const Record& record);

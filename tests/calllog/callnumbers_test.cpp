@@ -22,7 +22,47 @@ Outcome readOutcome(QProcess& station) {
   return outcome;
 }
 
+// Starts the workstations, waits until each is ready, lets them all go at once, and
+// gathers what each took (failures must be the users row's lock error, taking none).
+std::vector<int> takeAtOnce(const QString& folder, int stations, int callsEach) {
+  std::vector<std::unique_ptr<QProcess>> started;
+  for (int i = 0; i < stations; ++i) {
+    auto station = std::make_unique<QProcess>();
+    station->start(TAKENUMBERS_PROGRAM, {folder, QString::number(callsEach)});
+    EXPECT_TRUE(station->waitForStarted());
+    EXPECT_TRUE(station->waitForReadyRead(30000)) << station->readAllStandardError().toStdString();
+    EXPECT_EQ(station->readLine().trimmed(), "ready");
+    started.push_back(std::move(station));
+  }
+  for (auto& station : started) station->write("go\n");
+  std::vector<int> taken;
+  for (auto& station : started) {
+    EXPECT_TRUE(station->waitForFinished(120000));
+    EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
+    const Outcome outcome = readOutcome(*station);
+    EXPECT_EQ(int(outcome.taken.size() + outcome.failures.size()), callsEach);
+    for (const QString& failure : outcome.failures) EXPECT_EQ(failure, "dbusers: Record locked by another user");
+    taken.insert(taken.end(), outcome.taken.begin(), outcome.taken.end());
+  }
+  return taken;
+}
+
 }  // namespace
+
+// A new data folder: no users row yet. Every workstation counts on the one that the
+// first of them stores, so the numbers are 1, 2, 3, ... each given once.
+TEST_F(CallsTest, EightWorkstationsOnAnEmptyUsersTableShareOneUserRecord) {
+  constexpr int kStations = 8, kCallsEach = 6;
+  const std::vector<int> taken = takeAtOnce(folder_, kStations, kCallsEach);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(stored("users.adt").size(), 1u);
+  std::set<int> distinct(taken.begin(), taken.end());
+  EXPECT_EQ(distinct.size(), taken.size());
+  EXPECT_EQ(*distinct.begin(), 1);
+  EXPECT_EQ(*distinct.rbegin(), int(taken.size()));  // with no duplicate: no gap either
+  EXPECT_EQ(storedLastNumber(), int(taken.size()));
+  EXPECT_EQ(int(storedCalls().size()), int(taken.size()));
+}
 
 TEST_F(CallsTest, TwoWorkstationsTakingNumbersAtOnceNeverShareOne) {
   constexpr int kRounds = 3;

@@ -66,5 +66,21 @@ TEST_F(SharingTest, IndexWalkAcrossAnotherHandlesPostsSeesEveryRowOnce) {
   EXPECT_TRUE(reader->verify());
 }
 
+// The second handle's view is stale (it saw the table empty): the check is made again
+// under the write lock, so only the first handle's row is stored.
+TEST_F(SharingTest, AppendIfEmptyStoresOneRowWhateverEachHandleLastSaw) {
+  auto first = createAndOpen("t.adt", sampleDef());
+  auto second = std::move(*Table::open(path("t.adt")));
+  ASSERT_EQ(second->rowCount(), 0u);
+  auto stored = first->appendIfEmpty(row("one", 1));
+  ASSERT_TRUE(stored) << stored.status().message();
+  EXPECT_EQ(*stored, std::optional<RowId>(0));
+  auto again = second->appendIfEmpty(row("two", 2));
+  ASSERT_TRUE(again) << again.status().message();
+  EXPECT_EQ(*again, std::nullopt);
+  ASSERT_TRUE(second->sync());
+  EXPECT_EQ(walk(*second, -1), std::vector<std::string>{"one"});
+}
+
 }  // namespace
 }  // namespace velmor::table::testing

@@ -21,6 +21,9 @@ class Field {
   QString name() const;                            // as the file spells it
   table::FieldType type() const;
   int size() const;                                // width of a character field, else 0
+  // True when the field keeps `text` whole; false when storing it would cut it (a
+  // character field holds size() bytes of UTF-8). Fields of other types: always true.
+  bool holds(const QString& text) const;
 
   // ---- reading (a field without a value reads as "", 0, false, a null QDate/QTime)
   bool isNull() const;

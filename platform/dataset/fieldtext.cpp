@@ -105,6 +105,10 @@ std::string cutToWidth(std::string text, int bytes) {
   return text;
 }
 
+bool holdsWhole(const table::FieldDef& def, const QString& text) {
+  return def.type != FieldType::Character || text.toUtf8().size() <= def.width;
+}
+
 bool fitsType(FieldType type, const Value& value) {
   const auto& v = value.storage();
   if (std::holds_alternative<std::monostate>(v)) return true;

@@ -22,6 +22,9 @@ QString displayText(const table::FieldDef& def, const table::Value& value);
 table::Value valueFromText(const table::FieldDef& def, const QString& text);
 // `text` cut to at most `bytes` bytes, never inside a UTF-8 character.
 std::string cutToWidth(std::string text, int bytes);
+// True when a field of this definition keeps `text` whole (a character field holds
+// `width` bytes of UTF-8; other types always).
+bool holdsWhole(const table::FieldDef& def, const QString& text);
 // True when `value` may be stored in a field of this type (Null always may).
 bool fitsType(table::FieldType type, const table::Value& value);
 

@@ -510,6 +510,8 @@ int Field::size() const {
   return def.type == table::FieldType::Character ? def.width : 0;
 }
 
+bool Field::holds(const QString& text) const { return holdsWhole(table_->impl_->fieldDef(index_), text); }
+
 bool Field::isNull() const { return value().isNull(); }
 table::Value Field::value() const { return table_->impl_->fieldValue(index_); }
 

@@ -210,19 +210,10 @@ ImportResult ImportWizard::runImport() {
                          [this](int done) { return showProgress(done); });
   }();
   progress->setValue(result.imported);
-  QString text;
-  if (result.cancelled) {
-    text = QStringLiteral("Import cancelled: %1 record(s) imported.").arg(result.imported);
-    outcome->setText(text);
-  } else if (result.failure) {
-    text = QStringLiteral("Record %1 could not be imported: %2. %3 record(s) before it were imported.")
-               .arg(result.failure->record).arg(result.failure->reason).arg(result.imported);
-    outcome->setText(text);
-    Messages::error(this, text);
-  } else {
-    text = QStringLiteral("%1 record(s) imported.").arg(result.imported);
-    outcome->setText(text);
-  }
+  const QString text = importSummary(result);
+  outcome->setText(text);
+  if (result.failure) Messages::error(this, text);
+  else if (result.firstCut) Messages::warning(this, text);
   return result;
 }
 

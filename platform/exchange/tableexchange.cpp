@@ -93,14 +93,19 @@ constexpr int kRecordsPerPost = 500;
 // Starts a new row (its new-row defaults run) and sets the mapped values. A value that
 // is empty in the source leaves the field as the new row has it. Raises velmor::Error,
 // with `fieldName` naming the field that failed (empty when none did).
+// `cuts` (may be null) gets the record number and field name of each text that its
+// field cannot keep whole.
 void fillNewRow(data::TableComponent& table, const QStringList& texts, const std::vector<Column>& columns,
-                const std::vector<FieldMapping>& mapping, const DataFormats& formats, QString& fieldName) {
+                const std::vector<FieldMapping>& mapping, const DataFormats& formats, QString& fieldName,
+                int record = 0, std::vector<ImportFailure>* cuts = nullptr) {
   table.append();
   for (const FieldMapping& m : mapping) {
     const Column& column = columns[static_cast<size_t>(m.field)];
     fieldName = column.name;
     const QString text = m.sourceColumn < texts.size() ? texts[m.sourceColumn] : QString();
     const QVariant cell = formats.parse(text, column.kind);
+    if (cuts && column.kind == ColumnKind::Text && !table.field(m.field).holds(cell.toString()))
+      cuts->push_back({record, column.name});
     if (!cell.isNull()) setCell(table.field(m.field), cell, column.kind);
   }
   fieldName.clear();
@@ -136,11 +141,10 @@ ImportResult postOneByOne(data::TableComponent& table, const SourceRecords& sour
   return result;
 }
 
-}  // namespace
-
-ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
-                           const std::vector<FieldMapping>& mapping, const DataFormats& formats,
-                           const std::function<bool(int)>& progress) {
+// The import itself; `cuts` gets the over-long texts of every record filled.
+ImportResult appendAll(data::TableComponent& table, const SourceRecords& source,
+                       const std::vector<FieldMapping>& mapping, const DataFormats& formats,
+                       const std::function<bool(int)>& progress, std::vector<ImportFailure>& cuts) {
   ImportResult result;
   const std::vector<Column> columns = columnsOf(table);
   size_t heldFrom = 0;  // the first record held and not yet written
@@ -165,7 +169,7 @@ ImportResult appendRecords(data::TableComponent& table, const SourceRecords& sou
   for (size_t r = 0; r < source.records.size(); ++r) {
     QString fieldName;
     try {
-      fillNewRow(table, source.records[r], columns, mapping, formats, fieldName);
+      fillNewRow(table, source.records[r], columns, mapping, formats, fieldName, static_cast<int>(r) + 1, &cuts);
       table.post();
     } catch (const velmor::Error& e) {
       dropNewRow(table);
@@ -182,6 +186,37 @@ ImportResult appendRecords(data::TableComponent& table, const SourceRecords& sou
   }
   if (writeHeld(source.records.size())) table.endAppendBatch();
   return result;
+}
+
+}  // namespace
+
+ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
+                           const std::vector<FieldMapping>& mapping, const DataFormats& formats,
+                           const std::function<bool(int)>& progress) {
+  std::vector<ImportFailure> cuts;
+  ImportResult result = appendAll(table, source, mapping, formats, progress, cuts);
+  // Records are stored in order: the first `imported` of them are in the table.
+  for (const ImportFailure& cut : cuts) {
+    if (cut.record > result.imported) break;
+    if (!result.firstCut) result.firstCut = cut;
+    ++result.cutValues;
+  }
+  return result;
+}
+
+QString importSummary(const ImportResult& result) {
+  QString text;
+  if (result.cancelled)
+    text = QStringLiteral("Import cancelled: %1 record(s) imported.").arg(result.imported);
+  else if (result.failure)
+    text = QStringLiteral("Record %1 could not be imported: %2. %3 record(s) before it were imported.")
+               .arg(result.failure->record).arg(result.failure->reason).arg(result.imported);
+  else
+    text = QStringLiteral("%1 record(s) imported.").arg(result.imported);
+  if (result.firstCut)
+    text += QStringLiteral(" %1 value(s) were longer than their fields and were cut, the first in record %2, field %3.")
+                .arg(result.cutValues).arg(result.firstCut->record).arg(result.firstCut->reason);
+  return text;
 }
 
 std::vector<FieldMapping> mappingByName(data::TableComponent& table, const QStringList& sourceColumns) {

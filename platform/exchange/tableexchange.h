@@ -33,7 +33,15 @@ struct ImportResult {
   int imported = 0;
   std::optional<ImportFailure> failure;
   bool cancelled = false;  // stopped by `progress` before the last record
+  // Texts of the stored records longer than their character field: stored cut to the
+  // field's width, counted, and the first of them named (its field's name as reason).
+  int cutValues = 0;
+  std::optional<ImportFailure> firstCut;
 };
+
+// The final message of an import: the records imported, the failure or the cancel, and
+// the values that were cut.
+QString importSummary(const ImportResult& result);
 
 // Appends one new row per source record: the row is started (its new-row defaults run),
 // the mapped values are set (an empty source value leaves the field's default), and the
@@ -41,7 +49,8 @@ struct ImportResult {
 // are all there or none. Stops at the first record whose value does not convert to its
 // field or whose post the table refuses: that record's row is dropped, the rows before
 // it stay. `progress` (may be empty) is told the number of records done after each one;
-// when it returns false the import stops there, keeping every record done.
+// when it returns false the import stops there, keeping every record done. A text longer
+// than its field is stored cut and reported in the result, not refused.
 ImportResult appendRecords(data::TableComponent& table, const SourceRecords& source,
                            const std::vector<FieldMapping>& mapping, const DataFormats& formats,
                            const std::function<bool(int)>& progress = {});

@@ -63,6 +63,7 @@ DbTextEdit::DbTextEdit(QWidget* parent) : QLineEdit(parent), link_(this) {
     setCursorPosition(0);
   };
   link_.onWriteField = [this] { link_.field()->setAsString(text()); };
+  link_.limitToField(this);
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
     link_.markModified();
@@ -101,6 +102,8 @@ DbMaskEdit::DbMaskEdit(QWidget* parent) : MaskEdit(parent), link_(this) {
     }
     link_.field()->setAsString(value());
   };
+  // A mask fixes the length itself; free text stops at the field's width.
+  link_.limitToField(this, [this] { return editMask().isFreeText(); });
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
     link_.markModified();

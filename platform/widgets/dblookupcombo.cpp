@@ -81,6 +81,7 @@ void DbLookupCombo::setFreeText(bool on) {
       completer()->setCaseSensitivity(Qt::CaseInsensitive);
       completer()->setCompletionMode(QCompleter::InlineCompletion);
     }
+    link_.limitToField(lineEdit());
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
       if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();
       link_.markModified();

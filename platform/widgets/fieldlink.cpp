@@ -1,5 +1,10 @@
 #include "fieldlink.h"
 
+#include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <memory>
+
 #include "core/guard.h"
 
 namespace velmor {
@@ -84,6 +89,43 @@ void FieldLink::onFieldChanged(const QString& name) {
 
 void FieldLink::onStateChanged() {
   if (!isActive()) reset();
+}
+
+void FieldLink::limitToField(QLineEdit* edit, std::function<bool()> applies) {
+  // The last text that fitted, as the editor showed it (also after a programmatic change).
+  auto kept = std::make_shared<QString>(edit->text());
+  connect(edit, &QLineEdit::textChanged, this, [this, kept](const QString& text) {
+    const auto f = field();
+    if (!f || f->holds(text)) *kept = text;
+  });
+  connect(edit, &QLineEdit::textEdited, this, [this, edit, kept, applies](const QString& text) {
+    const auto f = field();
+    if (!f || f->holds(text) || (applies && !applies())) return;
+    const int cursor = edit->cursorPosition() - int(text.size() - kept->size());
+    edit->setText(*kept);
+    edit->setCursorPosition(std::max(0, cursor));
+  });
+}
+
+void FieldLink::watchWindow() {
+  auto* editor = qobject_cast<QWidget*>(parent());
+  QWidget* window = editor ? editor->window() : nullptr;
+  if (!window || window == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = window;
+  window->installEventFilter(this);
+}
+
+bool FieldLink::eventFilter(QObject* watched, QEvent* event) {
+  const bool closing = event->type() == QEvent::Close || (event->type() == QEvent::Hide && !event->spontaneous());
+  if (watched != watchedWindow_ || !closing || !modified_) return false;
+  // No error box over a window that is going away (it may be closing as the program
+  // ends): a text that the field refuses stays with the editor, as when Escape drops it.
+  try {
+    updateData();
+  } catch (...) {
+  }
+  return false;
 }
 
 bool tryBeginChange(FieldLink& link) {

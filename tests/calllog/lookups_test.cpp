@@ -407,6 +407,15 @@ TEST_F(LookupsTest, YesOpensTheCallersWindowOnTheNewCallerAndTheCallTakesItsValu
       // Closed by the close box: the caller stays pending with its name, the call takes
       // what it holds, and entering Regarding (through the seek) saves it.
       {"Eve Eaton", false, [] { fmnames->reject(); }, "", ""},
+      // Closed by the title bar with the caret still in Company: the typed company
+      // reaches the pending caller first, so the call takes it as well.
+      {"Fay Ford", false,
+       [] {
+         fmnames->eCompany->setFocus();
+         QTest::keyClicks(fmnames->eCompany, "Ford & Sons");
+         fmnames->close();
+       },
+       "Ford & Sons", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,7 +441,7 @@ TEST_F(LookupsTest, YesOpensTheCallersWindowOnTheNewCallerAndTheCallTakesItsValu
     EXPECT_EQ(call("DPhone1"), c.phone);
   }
   EXPECT_EQ(callers(), (std::vector<QString>{"Cy Cole||212-555-0000|", "Dana Dunn|Dunn Ltd|415-555-0123|",
-                                             "Eve Eaton|||"}));
+                                             "Eve Eaton|||", "Fay Ford|Ford & Sons||"}));
 }
 
 TEST_F(LookupsTest, OptionAddsANewNameOnceFromExtOrRegardingWithWhatTheFieldsShow) {

@@ -140,6 +140,39 @@ TEST_F(TableExchangeTest, ManyRecordsStopAtAFailureOrWhenToldKeepingTheOnesBefor
   }
 }
 
+TEST_F(TableExchangeTest, AValueLongerThanItsFieldIsStoredCutAndReportedWithItsFirstRecordAndField) {
+  // Name holds 10: the second and fourth names are longer, the third just fits.
+  const SourceRecords s = source({{"Ann", "", "", ""},
+                                  {"Bartholomew", "", "", ""},
+                                  {"Exactly10!", "", "", ""},
+                                  {"Christopher", "", "", ""}});
+  const ImportResult r = appendRecords(people_, s, mappingByName(people_, s.columnNames), {});
+  EXPECT_EQ(r.imported, 4);
+  EXPECT_FALSE(r.failure);
+  EXPECT_EQ(r.cutValues, 2);
+  ASSERT_TRUE(r.firstCut);
+  EXPECT_EQ(r.firstCut->record, 2);
+  EXPECT_EQ(r.firstCut->reason, "Name");
+  EXPECT_EQ(names(), QStringList({"Ann", "Bartholome", "Exactly10!", "Christophe"}));
+  EXPECT_EQ(importSummary(r),
+            "4 record(s) imported. 2 value(s) were longer than their fields and were cut, the first in record 2, "
+            "field Name.");
+
+  const ImportResult fits = appendRecords(people_, source({{"Dee", "", "", ""}}), mappingByName(people_, s.columnNames), {});
+  EXPECT_EQ(fits.cutValues, 0);
+  EXPECT_EQ(importSummary(fits), "1 record(s) imported.");
+
+  // Only the stored records count: the over-long name of the failing record does not.
+  const ImportResult failed = appendRecords(
+      people_, source({{"Bartholomew", "", "", ""}, {"Maximiliane", "", "31/12/2024", ""}}),
+      mappingByName(people_, s.columnNames), {});
+  EXPECT_EQ(failed.imported, 1);
+  EXPECT_EQ(failed.cutValues, 1);
+  EXPECT_EQ(importSummary(failed),
+            "Record 2 could not be imported: '31/12/2024' is not a valid date (field Joined). 1 record(s) before it "
+            "were imported. 1 value(s) were longer than their fields and were cut, the first in record 1, field Name.");
+}
+
 TEST_F(TableExchangeTest, TheSheetHoldsEveryRowWithoutMovingTheCurrentOne) {
   const SourceRecords s{{"Name"}, {{"B"}, {"A"}, {"C"}}};
   appendRecords(people_, s, mappingByName(people_, s.columnNames), {});

@@ -3,6 +3,8 @@
 // editors that refuse a value keep the row as it was.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +117,97 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"Time", [](EditorTest& t) { return t.add<DbTimeEdit>("At"); }, "At",
                    "3:15 PM", "15:15:00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every editor that takes free text, bound to Phone (20 characters wide).
+struct WidthCase {
+  const char* name;
+  std::function<QWidget*(EditorTest&)> make;
+};
+
+class EditorWidth : public EditorTest, public ::testing::WithParamInterface<WidthCase> {
+ public:
+  static QLineEdit* lineOf(QWidget* editor) {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(editor);
+  }
+};
+
+TEST_P(EditorWidth, TypingStopsAtTheFieldsWidthAndThePostStoresWhatIsShown) {
+  const QString texts[] = {QString(25, 'x'), QString::fromUtf8("Ünïcødé-Ωmega-日本語-éèêëēė")};
+  for (const QString& typed : texts) {
+    SCOPED_TRACE(typed.toStdString());
+    QWidget* editor = GetParam().make(*this);
+    QLineEdit* line = lineOf(editor);
+    ASSERT_TRUE(line);
+    testing::activate(&window);
+    editor->setFocus();
+    line->selectAll();
+    for (const QChar c : typed) {  // key by key, as typed: QTest types ASCII only
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(line, &press);
+    }
+    const data::Field phone = tables.people().fieldByName("Phone");
+    // Each key is taken when the field still keeps the text whole, and refused otherwise.
+    QString kept;
+    for (const QChar c : typed)
+      if (phone.holds(kept + c)) kept += c;
+    EXPECT_EQ(line->text(), kept);
+    EXPECT_LT(kept.size(), typed.size());
+    clickPost();
+    EXPECT_EQ(field("Phone"), kept);  // nothing cut on the way
+    EXPECT_EQ(tables.stored("Phone").front(), kept);  // Ann's row, read back
+    delete editor;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorWidth,
+    ::testing::Values(WidthCase{"Text", [](EditorTest& t) { return t.add<DbTextEdit>("Phone"); }},
+                      WidthCase{"MaskWithoutMask", [](EditorTest& t) { return t.add<DbMaskEdit>("Phone"); }},
+                      WidthCase{"Lookup",
+                                [](EditorTest& t) {
+                                  auto* e = t.add<DbLookupCombo>("Phone");
+                                  e->setListSource(&t.tables.wordsSource(), "Word", {"Word"});
+                                  return e;
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, TheTwentyFirstCharacterOfATwentyCharacterFieldIsRefused) {
+  auto* phone = add<DbTextEdit>("Phone");
+  testing::activate(&window);
+  phone->setFocus();
+  phone->selectAll();
+  QTest::keyClicks(phone, QString(20, '7'));
+  EXPECT_EQ(phone->text(), QString(20, '7'));
+  QTest::keyClick(phone, Qt::Key_Home);
+  QTest::keyClicks(phone, "8");  // also in the middle of the text
+  EXPECT_EQ(phone->text(), QString(20, '7'));
+  EXPECT_EQ(phone->cursorPosition(), 0);
+  QTest::keyClick(phone, Qt::Key_Delete);
+  QTest::keyClicks(phone, "8");  // room again
+  EXPECT_EQ(phone->text(), "8" + QString(19, '7'));
+}
+
+TEST_F(EditorTest, AnEditorHandsItsPendingTextToTheFieldWhenItsWindowClosesHoweverItCloses) {
+  const std::function<void(QWidget&)> closings[] = {
+      [](QWidget& w) { w.close(); },  // as the title bar's close button does
+      [](QWidget& w) { w.hide(); },   // as a dialog's reject() does
+  };
+  for (const auto& closeIt : closings) {
+    auto* company = add<DbTextEdit>("Company");
+    testing::activate(&window);
+    company->setFocus();
+    company->selectAll();
+    QTest::keyClicks(company, "Typed Last");
+    ASSERT_TRUE(company->hasFocus());
+    ASSERT_EQ(tables.people().state(), State::Edit);
+    closeIt(window);
+    EXPECT_EQ(field("Company"), "Typed Last");  // in the row, which is still pending
+    EXPECT_EQ(tables.people().state(), State::Edit);
+    tables.people().cancel();
+    delete company;
+  }
+}
 
 TEST_F(EditorTest, EscapeDropsThePendingTextAndLeavingHandsItOver) {
   auto* company = add<DbTextEdit>("Company");

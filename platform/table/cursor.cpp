@@ -173,8 +173,9 @@ struct Cursor::Impl {
 
   // A row read for the view. A row removed meanwhile is simply not there; any other
   // failure (a damaged row) ends the operation and is reported, never skipped.
-  std::optional<Record> readRow(RowId r, bool withMemos = true) {
-    Result<Record> rec = withMemos ? table->read(r) : table->readWithoutMemos(r);
+  // `only`: without memos, just the fields marked in it (the others Null).
+  std::optional<Record> readRow(RowId r, bool withMemos = true, const std::vector<bool>* only = nullptr) {
+    Result<Record> rec = withMemos ? table->read(r) : only ? table->readFields(r, *only) : table->readWithoutMemos(r);
     if (rec.isOk()) return std::move(*rec);
     if (rec.status().code() != Code::NotFound && fault.isOk()) fault = rec.status();
     return std::nullopt;
@@ -284,10 +285,16 @@ struct Cursor::Impl {
         if (compareKeyValue(fields[tagFields[i]], rec[tagFields[i]], tagKey[i]) != 0) return false;
       return true;
     };
+    // Only the fields the filter and the two keys look at are read.
+    std::vector<bool> wanted(fields.size(), false);
+    filter->markFields(wanted);
+    for (int f : tagFields) wanted[f] = true;
+    for (int f : keyFields)
+      if (f >= 0) wanted[f] = true;
     isMemberRow.clear();
     members.clear();
     for (auto r = table->seekAtOrAfter(tag, tagKey); r; r = table->next(tag, *r)) {
-      std::optional<Record> rec = readRow(*r, filter->readsMemos());
+      std::optional<Record> rec = readRow(*r, filter->readsMemos(), &wanted);
       if (!fault.isOk()) {
         members.clear();
         return true;  // not known: a later operation reads them again

@@ -491,6 +491,12 @@ bool namesMemoField(const Node& node, const std::vector<FieldDef>& fields) {
   return false;
 }
 
+void collectFields(const Node& node, std::vector<int>& out) {
+  for (const auto& child : node.children) collectFields(*child, out);
+  for (const Operand* o : {&node.a, &node.b})
+    if (o->field >= 0) out.push_back(o->field);
+}
+
 void collectEqualities(const Node& node, std::vector<Filter::Equality>& out) {
   if (node.type == Node::Type::And) {
     for (const auto& child : node.children) collectEqualities(*child, out);
@@ -536,7 +542,15 @@ Result<Filter> Filter::compile(std::string_view expression, const std::vector<Fi
   }
   collectEqualities(*filter.root_, filter.equalities_);
   filter.readsMemos_ = namesMemoField(*filter.root_, fields);
+  collectFields(*filter.root_, filter.fieldsNamed_);
   return filter;
+}
+
+void Filter::markFields(std::vector<bool>& fields) const {
+  for (int f : fieldsNamed_) {
+    if (static_cast<size_t>(f) >= fields.size()) fields.resize(f + 1, false);
+    fields[f] = true;
+  }
 }
 
 bool Filter::matches(const Record& record) const { return !root_ || evaluate(*root_, record); }

@@ -458,7 +458,7 @@ struct Table::Impl {
   uint64_t slotCheckedGeneration = ~uint64_t{0};
   std::vector<uint8_t> slotBuffer;
 
-  Status readSlot(RowId row, SlotImage& image) {
+  Status readSlot(RowId row, SlotImage& image, const std::vector<bool>* only = nullptr) {
     if (row >= counters.slotCount) return Status(Code::NotFound, name + ": no row " + std::to_string(row));
     slotBuffer.resize(layout.slotSize);
     if (Status s = data->read(layout.headerSize + uint64_t{row} * layout.slotSize, slotBuffer.data(), slotBuffer.size());
@@ -469,13 +469,13 @@ struct Table::Impl {
       slotCheckedGeneration = data->generation();
     }
     if (slotChecked.size() <= row) slotChecked.resize(row + 1, 0);
-    Status s = decodeSlot(layout, slotBuffer.data(), name, row, image, slotChecked[row] != 0);
+    Status s = decodeSlot(layout, slotBuffer.data(), name, row, image, slotChecked[row] != 0, only);
     if (s) slotChecked[row] = 1;
     return s;
   }
 
-  Status readLive(RowId row, SlotImage& image) {
-    if (Status s = readSlot(row, image); !s) return s;
+  Status readLive(RowId row, SlotImage& image, const std::vector<bool>* only = nullptr) {
+    if (Status s = readSlot(row, image, only); !s) return s;
     if (!image.live) return Status(Code::NotFound, name + ": row " + std::to_string(row) + " was removed");
     return {};
   }
@@ -821,6 +821,16 @@ Result<Record> Table::readWithoutMemos(RowId row) {
   return impl_->readOperation([&]() -> Result<Record> {
     SlotImage image;
     if (Status s = impl_->readLive(row, image); !s) return s;
+    for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
+      if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
+    return std::move(image.values);
+  });
+}
+
+Result<Record> Table::readFields(RowId row, const std::vector<bool>& fields) {
+  return impl_->readOperation([&]() -> Result<Record> {
+    SlotImage image;
+    if (Status s = impl_->readLive(row, image, &fields); !s) return s;
     for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
       if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
     return std::move(image.values);

@@ -174,6 +174,9 @@ class Table {
   // As read(), but memo fields come back Null, without reading their texts: for
   // filters, keys and counts that look at other fields only.
   Result<Record> readWithoutMemos(RowId row);
+  // As readWithoutMemos(), but only the fields marked in `fields` are read; the others
+  // come back Null. The slot's checks are the same.
+  Result<Record> readFields(RowId row, const std::vector<bool>& fields);
 
   // Ordered access. `index` is a tag number of indexes(), or -1 for stored order.
   std::optional<RowId> first(int index);
@@ -291,6 +294,9 @@ class Filter {
   const std::vector<Equality>& requiredEqualities() const;
   // True when the expression names a memo field (rows must then be read with memos).
   bool readsMemos() const;
+  // Marks in `fields` (one entry per field, grown when short) the fields the expression
+  // names.
+  void markFields(std::vector<bool>& fields) const;
 
   struct Node;  // the parsed tree, defined in filter.cpp
   Filter();
@@ -305,6 +311,7 @@ class Filter {
   std::shared_ptr<const Node> root_;
   std::vector<Equality> equalities_;
   bool readsMemos_ = false;
+  std::vector<int> fieldsNamed_;
 };
 
 // ---------------------------------------------------------------- cursors

@@ -211,7 +211,7 @@ Status decodeHeader(const std::vector<uint8_t>& h, const std::string& fileName, 
 }
 
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
-                  SlotImage& out, bool checked) {
+                  SlotImage& out, bool checked, const std::vector<bool>* only) {
   const size_t body = layout.slotSize - kSlotChecksumSize;
   if ((!checked && get32(slot + body) != slotChecksum(layout, row, slot)) || slot[0] > kSlotLive)
     return Status(Code::Damaged, fileName + ": row " + std::to_string(row) + " is damaged");
@@ -224,6 +224,7 @@ Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& 
   }
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     if (slot[1 + i / 8] & (1u << (i % 8))) continue;  // no value
+    if (only && (i >= only->size() || !(*only)[i])) continue;
     const FieldDef& f = layout.fields[i];
     const uint8_t* p = slot + layout.offsets[i];
     switch (f.type) {

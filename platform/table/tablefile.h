@@ -65,8 +65,9 @@ struct SlotImage {
   std::vector<MemoRef> memos;  // one per field (unused for other types)
 };
 // `checked`: the slot's checksum was verified before (the caller remembers), skip it.
+// `only`: when given, the fields not marked in it are left Null (not decoded).
 Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& fileName, RowId row,
-                  SlotImage& out, bool checked = false);
+                  SlotImage& out, bool checked = false, const std::vector<bool>* only = nullptr);
 // The slot for place `row`: its checksum is bound to the row (the file's version decides).
 std::vector<uint8_t> encodeSlot(const Layout& layout, RowId row, const SlotImage& image);
 std::vector<uint8_t> encodeFreeSlot(const Layout& layout, RowId row, uint32_t nextFree);

@@ -321,6 +321,25 @@ TEST_F(TableTest, ATableLargerThanTheCacheBudgetReadsAndPostsAsUsual) {
   EXPECT_EQ(Store::cachedBytesOfProcess(), 0u);
 }
 
+// A read of some fields leaves the others Null, and checks the slot as a full read does.
+TEST_F(TableTest, ReadOfSomeFieldsChecksTheSlotLikeAFullRead) {
+  auto t = createAndOpen("t.adt", sampleDef());
+  RowId r = mustAppend(*t, row("name", 7, "memo"));
+  auto some = t->readFields(r, {false, true, false, false, false, false, true});
+  ASSERT_TRUE(some) << some.status().message();
+  EXPECT_TRUE((*some)[0].isNull());
+  EXPECT_EQ((*some)[1].integer(), 7);
+  EXPECT_TRUE((*some)[6].isNull());  // memo texts are never read here
+  t.reset();
+  std::vector<char> adt = readFile("t.adt");
+  adt[1024 + 5] = static_cast<char>(adt[1024 + 5] ^ 0x5a);  // a byte of the slot's name
+  writeFile("t.adt", adt);
+  auto again = std::move(*Table::open(path("t.adt")));
+  auto damaged = again->readFields(r, {false, true});
+  EXPECT_EQ(damaged.status().code(), Code::Damaged);
+  EXPECT_NE(damaged.status().message().find("t.adt"), std::string::npos);
+}
+
 TEST_F(TableTest, IsTableOpenSeesEveryHandle) {
   ASSERT_TRUE(Table::create(path("t.adt"), sampleDef()));
   EXPECT_FALSE(isTableOpen(path("t.adt")));

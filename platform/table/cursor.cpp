@@ -171,6 +171,13 @@ struct Cursor::Impl {
   // cannot be synced); Ok when it did not. Every operation starts with resync().
   Status fault;
 
+  // A row found by the table's ordered access; none where the walk could not go on (a
+  // damaged index that cannot be rebuilt, a read the system refused) is the fault.
+  std::optional<RowId> walked(std::optional<RowId> r) {
+    if (!r && fault.isOk()) fault = table->walkStatus();
+    return r;
+  }
+
   // A row read for the view. A row removed meanwhile is simply not there; any other
   // failure (a damaged row) ends the operation and is reported, never skipped.
   // `only`: without memos, just the fields marked in it (the others Null).
@@ -293,7 +300,7 @@ struct Cursor::Impl {
       if (f >= 0) wanted[f] = true;
     isMemberRow.clear();
     members.clear();
-    for (auto r = table->seekAtOrAfter(tag, tagKey); r; r = table->next(tag, *r)) {
+    for (auto r = walked(table->seekAtOrAfter(tag, tagKey)); r; r = walked(table->next(tag, *r))) {
       std::optional<Record> rec = readRow(*r, filter->readsMemos(), &wanted);
       if (!fault.isOk()) {
         members.clear();
@@ -305,6 +312,10 @@ struct Cursor::Impl {
       if (*r >= isMemberRow.size()) isMemberRow.resize(std::max<size_t>(*r + 1, isMemberRow.size() * 2));
       isMemberRow[*r] = true;
       members.add(keyBytes(keyOf(*rec), *r), *r);
+    }
+    if (!fault.isOk()) {
+      members.clear();
+      return true;  // not known: a later operation reads them again
     }
     membersKnown = true;
     membersSorted = false;
@@ -373,13 +384,13 @@ struct Cursor::Impl {
         // `scratch` holds the row just skipped: go on among the members from its place.
         return {std::nullopt, memberBeside(keyOf(scratch), *r, dir)};
       }
-      r = dir == Direction::Forward ? table->next(index, *r) : table->prior(index, *r);
+      r = dir == Direction::Forward ? walked(table->next(index, *r)) : walked(table->prior(index, *r));
     }
     return {};
   }
 
   std::optional<RowId> firstCandidate() {
-    return hasRange() ? table->seekAtOrAfter(index, range) : table->first(index);
+    return hasRange() ? walked(table->seekAtOrAfter(index, range)) : walked(table->first(index));
   }
 
   // The last row of the range in the active order (the range is walked: the index
@@ -387,7 +398,7 @@ struct Cursor::Impl {
   Found lastOfRange() {
     std::optional<RowId> last;
     for (Found f = scan(firstCandidate(), Direction::Forward); f.row;
-         f = scan(table->next(index, *f.row), Direction::Forward))
+         f = scan(walked(table->next(index, *f.row)), Direction::Forward))
       last = f.row;
     if (last) isMember(*last);  // leaves it in scratch
     return {last};
@@ -405,18 +416,18 @@ struct Cursor::Impl {
   // The first row after the position in the active order; rows of equal key follow
   // their slot order.
   std::optional<RowId> after() {
-    if (index < 0) return table->next(-1, *row);  // stored order steps from any slot
-    if (rowStillInPlace()) return table->next(index, *row);
-    auto r = table->seekAtOrAfter(index, key);
-    while (r && table->compareKey(index, *r, key) == 0 && *r <= *row) r = table->next(index, *r);
+    if (index < 0) return walked(table->next(-1, *row));  // stored order steps from any slot
+    if (rowStillInPlace()) return walked(table->next(index, *row));
+    auto r = walked(table->seekAtOrAfter(index, key));
+    while (r && table->compareKey(index, *r, key) == 0 && *r <= *row) r = walked(table->next(index, *r));
     return r;
   }
 
   std::optional<RowId> before() {
-    if (index < 0) return table->prior(-1, *row);
-    if (rowStillInPlace()) return table->prior(index, *row);
+    if (index < 0) return walked(table->prior(-1, *row));
+    if (rowStillInPlace()) return walked(table->prior(index, *row));
     auto r = after();
-    return r ? table->prior(index, *r) : table->last(index);
+    return r ? walked(table->prior(index, *r)) : walked(table->last(index));
   }
 
   Found neighbour(Direction dir) {
@@ -450,7 +461,7 @@ struct Cursor::Impl {
     resync();
     Found f = walksMembers()  ? Found{std::nullopt, members.empty() ? kNoPosition : members.size() - 1}
               : hasRange()    ? lastOfRange()
-                              : scan(table->last(index), Direction::Backward);
+                              : scan(walked(table->last(index)), Direction::Backward);
     if (!placeFound(f)) {
       clearPosition();
       return false;
@@ -485,7 +496,7 @@ struct Cursor::Impl {
   bool seek(const std::vector<Value>& k) {
     resync();
     if (index < 0 || k.empty()) return false;
-    for (auto r = table->seekAtOrAfter(index, k); r; r = table->next(index, *r)) {
+    for (auto r = walked(table->seekAtOrAfter(index, k)); r; r = walked(table->next(index, *r))) {
       const bool member = isMember(*r);  // read first: a damaged row is the fault
       if (!fault.isOk() || table->compareKey(index, *r, k) != 0) return false;
       if (member && inRange(*r)) {
@@ -532,8 +543,8 @@ struct Cursor::Impl {
     } else {
       // Without a range the stored order is the cheapest walk of all rows.
       const int walkTag = hasRange() ? index : -1;
-      for (auto r = hasRange() ? table->seekAtOrAfter(index, range) : table->first(-1); r;
-           r = table->next(walkTag, *r)) {
+      for (auto r = hasRange() ? walked(table->seekAtOrAfter(index, range)) : walked(table->first(-1)); r;
+           r = walked(table->next(walkTag, *r))) {
         const bool member = isMember(*r);
         if (!fault.isOk() || !inRange(*r)) break;
         if (member) ++n;

@@ -85,6 +85,7 @@ struct Table::Impl {
   template <typename Op>
   auto readOperation(Op op) -> decltype(op()) {
     ReadScope scope(*this);
+    walkFault = {};
     auto result = op();
     if (!viewMoved || readDepth > 1) return result;  // an outer operation runs it again
     viewMoved = false;
@@ -92,6 +93,7 @@ struct Table::Impl {
       forceReload = true;
       reloadFailure = s;
     }
+    walkFault = {};
     return op();
   }
 
@@ -558,10 +560,15 @@ struct Table::Impl {
 
   // ---------------------------------------------------------------- index walks
 
+  // Why the last ordered access returned no row though the walk had not ended.
+  Status walkFault;
+
   bool repairIndex() {
     Status s = beginWrite();  // rebuilds while it holds the write byte
     endWrite();
-    return s.isOk() && indexReady;
+    if (s.isOk() && !indexReady) s = Status(Code::Damaged, baseName(indexPath) + ": index cannot be rebuilt");
+    walkFault = s;
+    return s.isOk();
   }
 
   template <typename Walk>
@@ -569,7 +576,10 @@ struct Table::Impl {
     if (tag < 0 || tag >= static_cast<int>(layout.tags.size())) return std::nullopt;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if ((!indexReady || !index) && !repairIndex()) return std::nullopt;
-      if (!index) return std::nullopt;
+      if (!index) {
+        walkFault = Status(Code::Damaged, baseName(indexPath) + ": index file is missing");
+        return std::nullopt;
+      }
       try {
         std::optional<std::string> key = step();
         if (!key) return std::nullopt;
@@ -578,9 +588,11 @@ struct Table::Impl {
         if (lastSteps.size() != layout.tags.size()) lastSteps.resize(layout.tags.size());
         lastSteps[tag] = LastStep{row, std::move(*key), viewVersion};
         return row;
-      } catch (const IndexFault&) {
+      } catch (const IndexFault& fault) {
         indexReady = false;
-      } catch (const StoreFault&) {
+        walkFault = Status(Code::Damaged, fault.message);  // unless the rebuilt index answers
+      } catch (const StoreFault& fault) {
+        walkFault = fault.status;
         return std::nullopt;
       }
     }
@@ -593,14 +605,20 @@ struct Table::Impl {
       if (last.row == row && last.version == viewVersion) return last.key;
     }
     SlotImage image;
-    if (!readLive(row, image)) return std::nullopt;
+    if (Status s = readLive(row, image); !s) {
+      if (s.code() != Code::NotFound) walkFault = s;  // a removed row has no neighbours
+      return std::nullopt;
+    }
     return rowKey(layout, tag, image.values, row);
   }
 
   std::optional<RowId> storedFrom(int64_t row, int step) {
     for (; row >= 0 && row < static_cast<int64_t>(counters.slotCount); row += step) {
       uint8_t state = 0;
-      if (!data->read(layout.headerSize + uint64_t(row) * layout.slotSize, &state, 1)) return std::nullopt;
+      if (Status s = data->read(layout.headerSize + uint64_t(row) * layout.slotSize, &state, 1); !s) {
+        walkFault = s;
+        return std::nullopt;
+      }
       if (state == kSlotLive) return static_cast<RowId>(row);
     }
     return std::nullopt;
@@ -878,6 +896,8 @@ std::optional<RowId> Table::seekAtOrAfter(int index, const std::vector<Value>& k
     return impl_->walk(index, [&] { return impl_->index->atOrAfter(index, bytes); });
   });
 }
+
+Status Table::walkStatus() const { return impl_->walkFault; }
 
 int Table::compareKey(int index, RowId row, const std::vector<Value>& key) {
   return impl_->readOperation([&]() -> int {

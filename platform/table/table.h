@@ -187,6 +187,10 @@ class Table {
   // values than the tag has fields (a partial key). Character keys compare without
   // regard to case. No row at or after the key: nullopt.
   std::optional<RowId> seekAtOrAfter(int index, const std::vector<Value>& key);
+  // Ok, or why the last of the calls above returned no row though the walk had not
+  // ended: an index found damaged that could not be rebuilt (a damaged row, say), or a
+  // read the system refused. Damaged names the file and what is wrong.
+  Status walkStatus() const;
   // Compares row `row`'s key in tag `index` with `key` (a partial key compares only
   // its own fields): <0, 0, >0. Seeks use it to tell an exact match.
   int compareKey(int index, RowId row, const std::vector<Value>& key);

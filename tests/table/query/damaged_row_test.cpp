@@ -88,6 +88,25 @@ TEST_F(DamagedRowTest, EveryWalkStopsAtTheDamagedRowAndNamesIt) {
   }
 }
 
+// The index needs a rebuild too, which the damaged row stops: the walk reports that,
+// rather than an empty view.
+TEST_F(DamagedRowTest, AnIndexThatCannotBeRebuiltForTheDamagedRowIsReported) {
+  {
+    std::fstream index(dir_ + "/t.adi", std::ios::in | std::ios::out | std::ios::binary);
+    index.seekp(512 + 40);
+    index.put('\x5a');
+  }
+  auto t = std::move(*Table::open(path_));  // the index header is good: the page is found by a walk
+  Cursor cursor(*t);
+  ASSERT_TRUE(cursor.setIndex("BYNAME"));
+  EXPECT_FALSE(cursor.first());
+  expectDamagedRow4(cursor.status());
+  EXPECT_EQ(t->first(0), std::nullopt);
+  expectDamagedRow4(t->walkStatus());
+  EXPECT_TRUE(cursor.setIndex(""));  // stored order needs no index: it walks up to row 4
+  EXPECT_TRUE(cursor.first());
+}
+
 TEST_F(DamagedRowTest, RefreshOnARowDamagedMeanwhileReportsIt) {
   // The flip of SetUp undone, the cursor placed on row 4, then the row damaged again.
   auto flip = [&] {

@@ -120,7 +120,8 @@ void TableComponent::open() {
   impl_->moveFirst();
   impl_->notifyState();
   impl_->notifyData();
-  impl_->reportCursorFault();  // the table is open; its first row cannot be read
+  // A row that cannot be read is reported by the move, count or refresh that meets it
+  // next: the open itself succeeded.
 }
 
 void TableComponent::close() {

@@ -1,6 +1,8 @@
 // The main window's call operations: new calls and their numbers, follow-ups and their
 // history text, the completion line, the date-and-time stamps, the response lines,
 // delete and Exit, each checked on the rows stored in the data folder.
+#include <QFile>
+
 #include "callsfixture.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -422,4 +424,29 @@ TEST_F(CallsTest, ExitKeepsTheWindowWhenThePostFails) {
   EXPECT_TRUE(fmmain->isVisible());
   EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"refused"});
   EXPECT_EQ(dm->dbcalls.state(), TableComponent::State::Edit);
+}
+
+// A call row with a flipped bit is not left out of the calls: the user who moves onto it
+// gets the error box naming the file and the row, and the window goes on.
+TEST_F(CallsTest, ADamagedCallRowIsShownAsAnErrorBoxNotLeftOut) {
+  addCalls({{1, "C", "Open", false, "Alpha"}, {2, "C", "Open", false, "Bravo"}, {3, "C", "Open", false, "Charlie"}});
+  {
+    QFile file(QString::fromStdString(tablePath("calls.adt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("Bravo");
+    ASSERT_GE(at, 0);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    file.seek(0);
+    file.write(bytes);
+  }
+  start();
+  // The open-follow-up count of the set-up reads every call: it meets the row first.
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"dbwrkfollowups: calls.adt: row 1 is damaged"});
+  velmor::Messages::clearShown();
+  ASSERT_EQ(dm->dbcalls.fieldByName("DName").asString(), "Charlie");  // the newest call
+  press(DbNavigator::Button::Prior);
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"dbcalls: calls.adt: row 1 is damaged"});
+  EXPECT_EQ(dm->dbcalls.fieldByName("DName").asString(), "Charlie");  // where it stood
+  EXPECT_TRUE(fmmain->isVisible());
 }

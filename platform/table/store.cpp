@@ -22,7 +22,7 @@ constexpr uint64_t kGrowthStep = 256 * 1024;
 
 // What all stores of the process may cache together. Past it a read costs one pread
 // from the system's page cache, which holds the files anyway.
-constexpr size_t kDefaultCacheBudget = size_t{24} << 20;
+constexpr size_t kDefaultCacheBudget = size_t{32} << 20;
 std::atomic<size_t> cacheBudget{kDefaultCacheBudget};
 std::atomic<size_t> cachedBytes{0};
 

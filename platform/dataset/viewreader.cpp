@@ -9,11 +9,11 @@ namespace velmor::data {
 ViewReader::ViewReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ViewReader::~ViewReader() = default;
 
-bool ViewReader::first() { return impl_->cursor() && impl_->cursor()->first(); }
-bool ViewReader::last() { return impl_->cursor() && impl_->cursor()->last(); }
-bool ViewReader::next() { return impl_->cursor() && impl_->cursor()->next(); }
-bool ViewReader::prior() { return impl_->cursor() && impl_->cursor()->prior(); }
-bool ViewReader::moveTo(table::RowId row) { return impl_->cursor() && impl_->cursor()->moveTo(row); }
+bool ViewReader::first() { return impl_->moving() && impl_->cursor()->first(); }
+bool ViewReader::last() { return impl_->moving() && impl_->cursor()->last(); }
+bool ViewReader::next() { return impl_->moving() && impl_->cursor()->next(); }
+bool ViewReader::prior() { return impl_->moving() && impl_->cursor()->prior(); }
+bool ViewReader::moveTo(table::RowId row) { return impl_->moving() && impl_->cursor()->moveTo(row); }
 
 std::optional<table::RowId> ViewReader::current() const {
   if (!impl_->cursor()) return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<table::RowId> ViewReader::current() const {
 
 std::vector<table::RowId> ViewReader::readAhead(int count, bool forward) {
   std::vector<table::RowId> rows;
-  table::Cursor* c = impl_->cursor();
+  table::Cursor* c = impl_->moving();
   if (!c || count <= 0 || !c->current()) return rows;
   rows.push_back(*c->current());
   while (static_cast<int>(rows.size()) < count && (forward ? c->next() : c->prior()))
@@ -54,17 +54,22 @@ std::optional<table::Record> ViewReader::read(table::RowId row) {
   table::Cursor* c = impl_->cursor();
   if (!c) return std::nullopt;
   auto record = c->table().read(row);
-  if (!record) return std::nullopt;
+  if (!record) {
+    // A row deleted meanwhile is simply gone; any other refusal is a fault to report.
+    if (record.status().code() != table::Code::NotFound) impl_->readFault = record.status();
+    return std::nullopt;
+  }
   return std::move(record.value());
 }
 
 table::Status ViewReader::status() const {
+  if (!impl_->readFault.isOk()) return impl_->readFault;
   table::Cursor* c = impl_->cursor();
   return c ? c->status() : table::Status();
 }
 
 int ViewReader::count() {
-  table::Cursor* c = impl_->cursor();
+  table::Cursor* c = impl_->moving();
   return c ? static_cast<int>(c->count()) : 0;
 }
 

@@ -46,7 +46,8 @@ class ViewReader {
   int count();
 
   // Ok, or why the last move, readAhead or count stopped short: a row that cannot be
-  // read (Damaged, naming the file and the row), where the view does not end.
+  // read (Damaged, naming the file and the row), where the view does not end. After a
+  // read() that found no row: why, unless the row was simply gone.
   table::Status status() const;
 
  private:

@@ -15,7 +15,12 @@ struct ReaderCursor {
 
 struct ViewReader::Impl {
   std::shared_ptr<ReaderCursor> shared;
+  table::Status readFault;  // why the last read() found no row, until the next move
   table::Cursor* cursor() const { return shared->cursor.get(); }
+  table::Cursor* moving() {
+    readFault = {};
+    return cursor();
+  }
 };
 
 }  // namespace velmor::data

@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/guard.h"
+#include "core/messages.h"
 #include "dataset/settings.h"
 
 namespace velmor {
@@ -103,6 +105,9 @@ void DbGridModel::fill(std::optional<table::RowId> around, bool fromEnd) {
   insertRow_ = -1;
   atStart_ = atEnd_ = true;
   fieldIndexes_.clear();
+  // A fault this reload meets again was reported already; one it no longer meets is
+  // forgotten, so that meeting it later raises it again.
+  faultsCarried_ = std::exchange(faultsMet_, {});
   bool ok = true;
   ok = runGuarded([&] {
     reader_ = newReader();
@@ -112,6 +117,7 @@ void DbGridModel::fill(std::optional<table::RowId> around, bool fromEnd) {
     const int ahead = screenRows_ * 2;
     if (around && reader_->moveTo(*around)) {
       std::vector<table::RowId> back = reader_->readAhead(screenRows_, !forward());
+      noteReaderFault(reader_.get());  // the next move starts a fresh status
       atStart_ = int(back.size()) < screenRows_;
       std::reverse(back.begin(), back.end());
       rows_.assign(back.begin(), back.end());
@@ -132,6 +138,8 @@ void DbGridModel::fill(std::optional<table::RowId> around, bool fromEnd) {
     }
   });
   if (!ok) rows_.clear();
+  noteReaderFault(reader_.get());
+  faultsCarried_.clear();
   if (isInserting()) {
     // The new row shows where the cursor stood when the insert began.
     const auto at = around ? std::find(rows_.begin(), rows_.end(), *around) : rows_.end();
@@ -168,6 +176,7 @@ void DbGridModel::fillWholeView() {
 QStringList DbGridModel::rowTexts(table::RowId id) const {
   QStringList texts;
   const auto record = reader_ ? reader_->read(id) : std::nullopt;
+  if (!record) noteReaderFault(reader_.get());
   for (int f : fieldIndexes_) {
     texts << (record && f >= 0 && f < int(record->size()) ? gridText((*record)[size_t(f)])
                                                           : QString());
@@ -215,6 +224,7 @@ QStringList DbGridModel::distinctValues(int column) {
     const QString text = f >= 0 ? gridText(reader->value(f)) : QString();
     if (!values.contains(text)) values << text;
   }
+  noteReaderFault(reader.get());
   values.sort(Qt::CaseInsensitive);
   return values;
 }
@@ -292,6 +302,7 @@ void DbGridModel::fetchMore(const QModelIndex& parent) {
     if (!reader_->moveTo(rows_.back())) return;
     next = reader_->readAhead(screenRows_ + 1, forward());
   });
+  noteReaderFault(reader_.get());
   if (!next.empty()) next.erase(next.begin());  // the row already held
   atEnd_ = int(next.size()) < screenRows_;
   if (next.empty()) return;
@@ -308,6 +319,7 @@ int DbGridModel::fetchBackward() {
     if (!reader_->moveTo(rows_.front())) return;
     back = reader_->readAhead(screenRows_ + 1, !forward());
   });
+  noteReaderFault(reader_.get());
   if (!back.empty()) back.erase(back.begin());
   atStart_ = int(back.size()) < screenRows_;
   if (back.empty()) return 0;
@@ -316,6 +328,29 @@ int DbGridModel::fetchBackward() {
   if (insertRow_ >= 0) insertRow_ += int(back.size());
   endInsertRows();
   return int(back.size());
+}
+
+// Called where the model may be inside data() or a paint: the box waits for the event
+// loop. A fault is reported once while the reads keep meeting it, so neither repaints
+// nor the reloads of a periodic refresh raise it again.
+void DbGridModel::noteReaderFault(const data::ViewReader* reader) const {
+  const table::Status status = reader ? reader->status() : table::Status();
+  if (status.isOk()) return;
+  data::TableComponent* table = source_ ? source_->dataSet() : nullptr;
+  const QString where = table && !table->name().isEmpty() ? table->name() + QStringLiteral(": ") : QString();
+  const QString text = where + QString::fromStdString(status.message());
+  if (faultsMet_.contains(text)) return;
+  faultsMet_ << text;
+  if (faultsCarried_.contains(text)) return;
+  if (faultsPending_.isEmpty()) {
+    QTimer::singleShot(0, this, [self = const_cast<DbGridModel*>(this)] { self->showReaderFaults(); });
+  }
+  faultsPending_ << text;
+}
+
+void DbGridModel::showReaderFaults() {
+  const QStringList texts = std::exchange(faultsPending_, {});
+  for (const QString& text : texts) Messages::errorBox(text);
 }
 
 void DbGridModel::onRowMoved() {

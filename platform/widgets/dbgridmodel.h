@@ -12,6 +12,10 @@
 //
 // The component's current row is shown from the component itself, so a pending change
 // shows as it is typed in; a row being inserted shows as an extra row.
+//
+// A read that stops at a row it cannot read keeps the rows read before it and raises an
+// error box naming the file and the row, shown after the model returns to the event loop
+// (never from inside a paint), once while the reads keep meeting it.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
@@ -94,6 +98,8 @@ class DbGridModel : public QAbstractTableModel {
   void fillWholeView();
   QStringList rowTexts(table::RowId id) const;
   QString currentRowText(int column) const;
+  void noteReaderFault(const data::ViewReader* reader) const;
+  void showReaderFaults();
   void onRowMoved();
   void onFieldChanged();
   void onStateChanged();
@@ -114,6 +120,9 @@ class DbGridModel : public QAbstractTableModel {
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   std::vector<std::pair<int, QString>> filters_;
+  mutable QStringList faultsMet_;      // reported, and met since the last reload began
+  QStringList faultsCarried_;          // met by the previous reload, while one runs
+  mutable QStringList faultsPending_;  // to be shown from the event loop
 };
 
 // The text a grid shows for a stored value: dates in the program's short date format,

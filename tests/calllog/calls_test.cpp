@@ -441,8 +441,10 @@ TEST_F(CallsTest, ADamagedCallRowIsShownAsAnErrorBoxNotLeftOut) {
     file.write(bytes);
   }
   start();
-  // The open-follow-up count of the set-up reads every call: it meets the row first.
-  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList{"dbwrkfollowups: calls.adt: row 1 is damaged"});
+  // The open-follow-up count of the set-up reads every call: it meets the row first; the
+  // calls grid, reading the rows after the newest, meets it too.
+  EXPECT_EQ(velmor::Messages::shownTexts(), QStringList({"dbwrkfollowups: calls.adt: row 1 is damaged",
+                                                          "dbcalls: calls.adt: row 1 is damaged"}));
   velmor::Messages::clearShown();
   ASSERT_EQ(dm->dbcalls.fieldByName("DName").asString(), "Charlie");  // the newest call
   press(DbNavigator::Button::Prior);

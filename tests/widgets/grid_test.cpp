@@ -243,5 +243,54 @@ TEST_F(GridTest, CurrentRowCanBeReadWithAndWithoutTheFocus) {
   grid.setParent(nullptr);
 }
 
+// A row whose slot no longer reads back is not left out silently: the grid keeps the
+// rows before it and raises one error box naming the file and the row, from the event
+// loop rather than from inside a paint; neither repainting nor the reload of a refresh
+// raises it again.
+TEST_F(GridTest, ADamagedRowRaisesOneErrorBoxAndTheRowsBeforeItShow) {
+  for (const char* name : {"Ann", "Bob", "Cid", "Dee"}) tables.addPerson(name);
+  tables.damagePerson("Cid");
+  makeGrid();
+  EXPECT_TRUE(Messages::shown().empty()) << "the box waits for the event loop";
+  testing::activate(&grid);
+  for (int i = 0; i < 3; ++i) {
+    grid.viewport()->repaint();
+    QApplication::processEvents();
+  }
+  tables.people().refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(Messages::shownTexts(), QStringList{"dbpeople: people.adt: row 2 is damaged"});
+  ASSERT_EQ(grid.gridModel()->rowCount(), 2);
+  EXPECT_EQ(gridName(0), "Ann");
+  EXPECT_EQ(gridName(1), "Bob");
+}
+
+// Scrolling towards a damaged row, forwards and backwards, stops before it with one box
+// each time the grid reads up to it.
+TEST_F(GridTest, ScrollingToADamagedRowRaisesItOnceAndKeepsTheRowsRead) {
+  tables.addPeople(300);
+  tables.damagePerson("Person 00150");
+  makeGrid();
+  testing::activate(&grid);
+  DbGridModel* model = grid.gridModel();
+  ASSERT_FALSE(model->atEnd()) << "the first screen must not reach the damaged row";
+  while (model->canFetchMore({})) model->fetchMore({});
+  model->fetchMore({});  // at the damaged row: nothing more is read or raised
+  QApplication::processEvents();
+  EXPECT_EQ(Messages::shownTexts(), QStringList{"dbpeople: people.adt: row 149 is damaged"});
+  EXPECT_EQ(model->rowCount(), 149);
+  EXPECT_EQ(gridName(148), "Person 00149");
+
+  Messages::clearShown();
+  tables.people().last();  // a new stretch, read again from the end
+  while (!model->atStart() && model->fetchBackward() > 0) {
+  }
+  model->fetchBackward();
+  QApplication::processEvents();
+  EXPECT_EQ(Messages::shownTexts(), QStringList{"dbpeople: people.adt: row 149 is damaged"});
+  EXPECT_EQ(gridName(0), "Person 00151");
+  EXPECT_EQ(gridName(model->rowCount() - 1), "Person 00300");
+}
+
 }  // namespace
 }  // namespace velmor

@@ -32,6 +32,9 @@ class ScratchTables {
                  const QString& phone = {});
   void addPeople(int count);  // "Person 00001" ... with statuses cycling through three
   void addWord(const QString& word, const QString& note = {});
+  // Flips one bit of the first stored `text` in people.adt, so that its row's slot no
+  // longer reads back.
+  void damagePerson(const QByteArray& text);
 
   // The components, opened at first use, and their data sources.
   data::TableComponent& people(const QString& index = "NAME");

@@ -93,11 +93,29 @@ Status Store::loadBlock(uint64_t block, uint8_t*& out, bool keep) {
   return {};
 }
 
-Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
+Status Store::checkRange(uint64_t offset, size_t size) const {
   if (offset + size > length_ || offset + size < offset)
     return Status(Code::Damaged, name_ + ": file is truncated (needs " +
                                      std::to_string(offset + size) + " bytes, has " +
                                      std::to_string(length_) + ")");
+  return {};
+}
+
+Status Store::view(uint64_t offset, size_t size, const uint8_t*& out, std::vector<uint8_t>& spare) {
+  if (size == 0 || offset / kBlock != (offset + size - 1) / kBlock) {
+    spare.resize(size);
+    out = spare.data();
+    return read(offset, spare.data(), size);
+  }
+  if (Status s = checkRange(offset, size); !s) return s;
+  uint8_t* data = nullptr;
+  if (Status s = loadBlock(offset / kBlock, data, false); !s) return s;
+  out = data + offset % kBlock;
+  return {};
+}
+
+Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
+  if (Status s = checkRange(offset, size); !s) return s;
   while (size > 0) {
     uint64_t block = offset / kBlock;
     size_t within = offset % kBlock;

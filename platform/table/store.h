@@ -31,6 +31,9 @@ class Store {
 
   // Reads [offset, offset + size); Damaged when the range runs past the end.
   Status read(uint64_t offset, uint8_t* out, size_t size);
+  // As read(), but `out` points at the bytes where they lie in one block (no copy), or
+  // at `spare` holding a copy. Valid until the store's next read or change.
+  Status view(uint64_t offset, size_t size, const uint8_t*& out, std::vector<uint8_t>& spare);
   uint64_t length() const { return length_; }
   Status reloadLength();  // from the file
   void dropCache();
@@ -52,6 +55,7 @@ class Store {
   // `keep`: the block must stay cached (it is about to be changed).
   Status loadBlock(uint64_t block, uint8_t*& out, bool keep);
   void releaseBlocks();
+  Status checkRange(uint64_t offset, size_t size) const;  // Damaged past the end
 
   std::string path_;
   std::string name_;

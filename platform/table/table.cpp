@@ -462,8 +462,8 @@ struct Table::Impl {
 
   Status readSlot(RowId row, SlotImage& image, const std::vector<bool>* only = nullptr) {
     if (row >= counters.slotCount) return Status(Code::NotFound, name + ": no row " + std::to_string(row));
-    slotBuffer.resize(layout.slotSize);
-    if (Status s = data->read(layout.headerSize + uint64_t{row} * layout.slotSize, slotBuffer.data(), slotBuffer.size());
+    const uint8_t* slot = nullptr;
+    if (Status s = data->view(layout.headerSize + uint64_t{row} * layout.slotSize, layout.slotSize, slot, slotBuffer);
         !s)
       return s;
     if (slotCheckedGeneration != data->generation()) {
@@ -471,7 +471,7 @@ struct Table::Impl {
       slotCheckedGeneration = data->generation();
     }
     if (slotChecked.size() <= row) slotChecked.resize(row + 1, 0);
-    Status s = decodeSlot(layout, slotBuffer.data(), name, row, image, slotChecked[row] != 0, only);
+    Status s = decodeSlot(layout, slot, name, row, image, slotChecked[row] != 0, only);
     if (s) slotChecked[row] = 1;
     return s;
   }

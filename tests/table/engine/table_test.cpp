@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "faulty_fs.h"
+#include "table/format.h"
 #include "table/store.h"
 
 namespace velmor::table::testing {
@@ -338,6 +339,41 @@ TEST_F(TableTest, ReadOfSomeFieldsChecksTheSlotLikeAFullRead) {
   auto damaged = again->readFields(r, {false, true});
   EXPECT_EQ(damaged.status().code(), Code::Damaged);
   EXPECT_NE(damaged.status().message().find("t.adt"), std::string::npos);
+}
+
+// The cache hands out a slot in place when it lies in one 4 KiB block and copies it when
+// it spans two; both ways read the row back and fail on a damaged byte, naming the file.
+TEST_F(TableTest, SlotsInsideAndAcrossCacheBlocksReadAndFailAlike) {
+  {
+    auto t = createAndOpen("t.adt", sampleDef());
+    for (int i = 0; i < 200; ++i) mustAppend(*t, row("n" + std::to_string(i), i, ""));
+  }
+  std::vector<char> adt = readFile("t.adt");
+  auto u32 = [&](size_t at) { return format::get32(reinterpret_cast<const uint8_t*>(&adt[at])); };
+  const uint64_t header = u32(format::th::headerSize), slot = u32(format::th::slotSize);
+  auto spans = [&](RowId r) { return (header + r * slot) / 4096 != (header + (r + 1) * slot - 1) / 4096; };
+  RowId across = 0, inside = 0;
+  while (!spans(across)) ++across;
+  while (spans(inside) || inside == across) ++inside;
+  ASSERT_LT(across, 200u);
+  for (RowId r : {inside, across}) {
+    SCOPED_TRACE(r == across ? "across two blocks" : "inside one block");
+    auto t = std::move(*Table::open(path("t.adt")));
+    EXPECT_EQ((*t->read(r))[1].integer(), static_cast<int32_t>(r));
+    EXPECT_EQ((*t->readFields(r, {true, true}))[0].text(), "n" + std::to_string(r));
+    t.reset();
+    std::vector<char> damaged = adt;
+    const size_t lastByte = header + (r + 1) * slot - 5;  // just before the slot's checksum
+    damaged[lastByte] = static_cast<char>(damaged[lastByte] ^ 0x5a);
+    writeFile("t.adt", damaged);
+    auto again = std::move(*Table::open(path("t.adt")));
+    for (auto result : {again->read(r), again->readFields(r, {false, true})}) {
+      EXPECT_EQ(result.status().code(), Code::Damaged);
+      EXPECT_NE(result.status().message().find("t.adt"), std::string::npos);
+    }
+    again.reset();
+    writeFile("t.adt", adt);
+  }
 }
 
 TEST_F(TableTest, IsTableOpenSeesEveryHandle) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keys.h"
+
 namespace velmor::table {
 
 using namespace format;
@@ -263,7 +265,9 @@ std::optional<std::string> IndexFile::firstFrom(int tag, uint32_t leaf, size_t i
     if (index < get16(page.data() + 2)) {
       std::string key = keyAt(page, index, tag);
       if (strict ? key <= bound : key < bound) throw IndexFault{store_.name() + ": keys are out of order"};
-      return remember(tag, leaf, index, std::move(key));
+      auto found = remember(tag, leaf, index, std::move(key));
+      if (index + 1 < get16(page.data() + 2)) hints_[tag].following = slotOfKey(keyAt(page, index + 1, tag));
+      return found;
     }
     from = leaf;
     leaf = get32(page.data() + 4);
@@ -277,6 +281,11 @@ std::optional<std::string> IndexFile::remember(int tag, uint32_t leaf, size_t in
   if (hints_.size() != tags_.size()) hints_.assign(tags_.size(), Hint());
   hints_[tag] = Hint{*key, leaf, index, store_.generation() ^ (pageWrites_ << 32)};
   return key;
+}
+
+std::optional<RowId> IndexFile::likelyNext(int tag) const {
+  if (static_cast<size_t>(tag) >= hints_.size()) return std::nullopt;
+  return hints_[tag].following;
 }
 
 const IndexFile::Hint* IndexFile::hintFor(int tag, const std::string& key) {

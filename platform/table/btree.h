@@ -11,6 +11,7 @@
 
 #include "format.h"
 #include "store.h"
+#include "table.h"
 
 namespace velmor::table {
 
@@ -52,6 +53,9 @@ class IndexFile {
   std::optional<std::string> after(int tag, const std::string& key);    // first key > key
   std::optional<std::string> atOrAfter(int tag, const std::string& key);
   std::optional<std::string> before(int tag, const std::string& key);   // last key < key
+  // The row of the key after the one a forward walk of `tag` returned last, when it lies
+  // in the same leaf: what the next step will most likely return. Only a hint.
+  std::optional<RowId> likelyNext(int tag) const;
 
   // Every key of the tag in order, along the leaf chain (checked as walks check it).
   std::vector<std::string> allKeys(int tag);
@@ -102,6 +106,7 @@ class IndexFile {
     uint32_t leaf = 0;
     size_t index = 0;
     uint64_t generation = ~uint64_t{0};
+    std::optional<RowId> following;  // see likelyNext()
   };
   std::vector<Hint> hints_;
   uint64_t pageWrites_ = 0;

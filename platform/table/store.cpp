@@ -114,6 +114,15 @@ Status Store::view(uint64_t offset, size_t size, const uint8_t*& out, std::vecto
   return {};
 }
 
+void Store::prefetch(uint64_t offset, size_t size) const {
+  if (size == 0 || offset + size > length_) return;
+  constexpr size_t kLine = 64;
+  for (uint64_t at = offset & ~uint64_t{kLine - 1}; at < offset + size; at += kLine) {
+    const uint64_t block = at / kBlock;
+    if (block < blocks_.size() && blocks_[block]) __builtin_prefetch(blocks_[block].get() + at % kBlock);
+  }
+}
+
 Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
   if (Status s = checkRange(offset, size); !s) return s;
   while (size > 0) {

@@ -34,6 +34,9 @@ class Store {
   // As read(), but `out` points at the bytes where they lie in one block (no copy), or
   // at `spare` holding a copy. Valid until the store's next read or change.
   Status view(uint64_t offset, size_t size, const uint8_t*& out, std::vector<uint8_t>& spare);
+  // Asks the processor to fetch the range where the cache holds it, ahead of a read;
+  // reads nothing from the file.
+  void prefetch(uint64_t offset, size_t size) const;
   uint64_t length() const { return length_; }
   Status reloadLength();  // from the file
   void dropCache();

@@ -571,6 +571,14 @@ struct Table::Impl {
     return s.isOk();
   }
 
+  // A walk reads each row it steps to, so the slot the next step will most likely
+  // return is fetched into the processor's cache while the caller works on this one.
+  void prefetchLikelyNext(int tag) {
+    if (!index) return;
+    if (auto row = index->likelyNext(tag); row && *row < counters.slotCount)
+      data->prefetch(layout.headerSize + uint64_t{*row} * layout.slotSize, layout.slotSize);
+  }
+
   template <typename Walk>
   std::optional<RowId> walk(int tag, Walk step) {
     if (tag < 0 || tag >= static_cast<int>(layout.tags.size())) return std::nullopt;
@@ -875,7 +883,9 @@ std::optional<RowId> Table::next(int index, RowId from) {
     if (index >= static_cast<int>(impl_->layout.tags.size())) return std::nullopt;
     auto key = impl_->keyOfRow(index, from);
     if (!key) return std::nullopt;
-    return impl_->walk(index, [&] { return impl_->index->after(index, *key); });
+    auto row = impl_->walk(index, [&] { return impl_->index->after(index, *key); });
+    if (row) impl_->prefetchLikelyNext(index);
+    return row;
   });
 }
 

@@ -32,6 +32,12 @@ class DamagedRowTest : public ::testing::Test {
       for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(t->append(Record{Value("r" + std::to_string(i)), Value(i % 2 ? "Open" : "Done")}));
     }
+    flipRow4();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Flips one bit of row 4's Name; a second flip puts the row back.
+  void flipRow4() {
     std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
     file.seekg(kSlot4Name);
     char c = 0;
@@ -39,7 +45,6 @@ class DamagedRowTest : public ::testing::Test {
     file.seekp(kSlot4Name);
     file.put(static_cast<char>(c ^ 0x01));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string dir_, path_;
 };
@@ -109,19 +114,11 @@ TEST_F(DamagedRowTest, AnIndexThatCannotBeRebuiltForTheDamagedRowIsReported) {
 
 TEST_F(DamagedRowTest, RefreshOnARowDamagedMeanwhileReportsIt) {
   // The flip of SetUp undone, the cursor placed on row 4, then the row damaged again.
-  auto flip = [&] {
-    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(kSlot4Name);
-    char c = 0;
-    file.get(c);
-    file.seekp(kSlot4Name);
-    file.put(static_cast<char>(c ^ 0x01));
-  };
-  flip();
+  flipRow4();
   auto t = std::move(*Table::open(path_));
   Cursor cursor(*t);
   ASSERT_TRUE(cursor.moveTo(4));
-  flip();
+  flipRow4();
   auto writer = std::move(*Table::open(path_));  // a post makes the reader read again
   ASSERT_TRUE(writer->append(Record{Value("new")}));
   expectDamagedRow4(cursor.refresh());

@@ -482,6 +482,17 @@ struct Table::Impl {
     return {};
   }
 
+  // A live row's values with memo fields Null; `only`, when given, marks the fields read.
+  Result<Record> readWithoutMemos(RowId row, const std::vector<bool>* only) {
+    return readOperation([&]() -> Result<Record> {
+      SlotImage image;
+      if (Status s = readLive(row, image, only); !s) return s;
+      for (size_t i = 0; i < layout.fields.size(); ++i)
+        if (layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
+      return std::move(image.values);
+    });
+  }
+
   Status fillMemos(SlotImage& image) {
     for (size_t i = 0; i < layout.fields.size(); ++i) {
       if (layout.fields[i].type != FieldType::Memo) continue;
@@ -843,24 +854,10 @@ Result<Record> Table::read(RowId row) {
   });
 }
 
-Result<Record> Table::readWithoutMemos(RowId row) {
-  return impl_->readOperation([&]() -> Result<Record> {
-    SlotImage image;
-    if (Status s = impl_->readLive(row, image); !s) return s;
-    for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
-      if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
-    return std::move(image.values);
-  });
-}
+Result<Record> Table::readWithoutMemos(RowId row) { return impl_->readWithoutMemos(row, nullptr); }
 
 Result<Record> Table::readFields(RowId row, const std::vector<bool>& fields) {
-  return impl_->readOperation([&]() -> Result<Record> {
-    SlotImage image;
-    if (Status s = impl_->readLive(row, image, &fields); !s) return s;
-    for (size_t i = 0; i < impl_->layout.fields.size(); ++i)
-      if (impl_->layout.fields[i].type == FieldType::Memo) image.values[i] = Value();
-    return std::move(image.values);
-  });
+  return impl_->readWithoutMemos(row, &fields);
 }
 
 std::optional<RowId> Table::first(int index) {

@@ -287,8 +287,7 @@ struct Table::Impl {
   void checkpointOnClose() {
     if (!log || data->file().lockedByOthers(kOpenLockByte, LockKind::Exclusive)) return;
     if (!data->file().tryLock(kWriteLockByte, 1, LockKind::Exclusive)) return;
-    if (log->holdsPosts(logTableId) && (!log->behind(logTableId) || log->replay(logTableId, files(), false)))
-      log->checkpoint(logTableId, files());
+    if (log->holdsPosts(logTableId)) log->checkpoint(logTableId, files());  // replays what lags behind first
     data->file().unlock(kWriteLockByte, 1);
   }
 

@@ -16,7 +16,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include <zlib.h>
 
 #include "core/errors.h"
 #include "table/table.h"
@@ -386,8 +385,9 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 enum class Extracted { Written, Damaged };
 
-// Inflates an entry into `out`, checking what arrives against the size and CRC the
-// archive records for it; stops as soon as more arrives than recorded.
+// Inflates an entry into `out`, stopping as soon as more arrives than the archive
+// records for it. The size and CRC at the end are checked by libzip itself: zip_fread
+// fails on the last read when either differs from the record.
 Extracted copyChecked(zip_t* archive, const Planned& entry, TempFile& out, const QString& target,
                       QString& problem) {
   zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
@@ -397,11 +397,9 @@ Extracted copyChecked(zip_t* archive, const Planned& entry, TempFile& out, const
   }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
   const bool sizeKnown = entry.stat.valid & ZIP_STAT_SIZE;
-  const bool crcKnown = entry.stat.valid & ZIP_STAT_CRC;
   static thread_local std::vector<char> buffer(kReadChunk);
   zip_uint64_t written = 0;
   zip_uint64_t handedToDisk = 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
     const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
@@ -414,20 +412,11 @@ Extracted copyChecked(zip_t* archive, const Planned& entry, TempFile& out, const
       return Extracted::Damaged;
     }
     if (!writeAll(out.fd(), buffer.data(), size_t(n))) throw unableToWrite(target, systemError(errno));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
     written += zip_uint64_t(n);
     if (written - handedToDisk >= zip_uint64_t(kWritebackChunk)) {
       ::sync_file_range(out.fd(), off64_t(handedToDisk), off64_t(written - handedToDisk), SYNC_FILE_RANGE_WRITE);
       handedToDisk = written;
     }
-  }
-  if (sizeKnown && written != entry.stat.size) {
-    problem = QStringLiteral("it holds %1 bytes, the archive records %2").arg(written).arg(entry.stat.size);
-    return Extracted::Damaged;
-  }
-  if (crcKnown && crc != entry.stat.crc) {
-    problem = QStringLiteral("its CRC does not match the one the archive records");
-    return Extracted::Damaged;
   }
   return Extracted::Written;
 }
@@ -537,7 +526,8 @@ void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& 
   QString problem;
   if (copyChecked(archive, entry, temp, target, problem) == Extracted::Damaged)
     return refuse(QStringLiteral("damaged (%1)").arg(problem));
-  if (entry.fileName.endsWith(QStringLiteral(".adt"), Qt::CaseInsensitive)) {
+  const bool isTable = entry.fileName.endsWith(QStringLiteral(".adt"), Qt::CaseInsensitive);
+  if (isTable) {
     const QString tempPath = QFileInfo(target).dir().filePath(QFile::decodeName(temp.name()));
     auto hold = table::ExclusiveHold::take(nativePath(tempPath).toStdString());
     if (!hold) throw unableToWrite(target, QString::fromStdString(hold.status().message()));
@@ -550,7 +540,7 @@ void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& 
     throw unableToWrite(target, systemError(errno));
   temp.renamed();
   ::fsync(folder.get());
-  if (entry.fileName.endsWith(QStringLiteral(".adt"), Qt::CaseInsensitive)) {
+  if (isTable) {
     // The journal a program that died mid-post left belongs to the file just replaced.
     const table::Status s = table::discardJournal(nativePath(target).toStdString());
     if (!s) throw unableToWrite(target, QString::fromStdString(s.message()));

@@ -29,13 +29,6 @@ QIcon calendarGlyph() {
   return QIcon(pixmap);
 }
 
-bool isEightDigits(const QString& text) {
-  if (text.size() != 8) return false;
-  for (QChar c : text)
-    if (!c.isDigit()) return false;
-  return true;
-}
-
 }  // namespace
 
 DateEdit::DateEdit(QWidget* parent)
@@ -56,7 +49,8 @@ DateEdit::DateEdit(QWidget* parent)
   // Eight digits are shown as the date they spell, with its separators. Connected
   // first, so that every later handler of the typing sees the date text.
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (isEightDigits(text) && date().isValid()) setDate(date());
+    if (!isDigitsOnlyDate(text)) return;
+    if (const QDate typed = parseTypedDate(text); typed.isValid()) setDate(typed);
   });
 }
 

@@ -89,9 +89,11 @@ bool couldBeDate(const QString& text) {
 
 }  // namespace
 
+bool isDigitsOnlyDate(const QString& text) { return text.size() == 8 && allDigits(text); }
+
 QDate parseTypedDate(const QString& text) {
   const auto& settings = data::ClientSettings::instance();
-  if (text.size() == 8 && allDigits(text)) {
+  if (isDigitsOnlyDate(text)) {
     const QChar slash = settings.dateSeparator();
     return settings.parseDate(text.left(2) + slash + text.mid(2, 2) + slash + text.mid(4));
   }

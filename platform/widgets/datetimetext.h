@@ -12,6 +12,8 @@ namespace velmor {
 // separators ("01/11/2026", "1/11/2026") or as eight digits without them ("01112026").
 // Invalid when the text is no whole date.
 QDate parseTypedDate(const QString& text);
+// Whether a text has the eight-digit form, date or not.
+bool isDigitsOnlyDate(const QString& text);
 
 // Acceptable: empty or a whole date (parseTypedDate); Intermediate: the start of one.
 class DateTextValidator : public QValidator {

@@ -219,8 +219,9 @@ TEST_F(HelpMenuTest, HelpFromAModalDialogTakesClicksBesideIt) {
     bool dialogStayedOpen = false;
     QTimer::singleShot(0, c.dialog, [&] {
       c.help->trigger();
-      QApplication::processEvents();
-      if (helpWindows().size() != 1) return c.dialog->reject();
+      // On a loaded machine the window may need more than one pass of events to show.
+      if (!QTest::qWaitFor([] { return helpWindows().size() == 1; }, 5000))
+        return c.dialog->reject();
       HelpWindow* help = helpWindows().front();
       if (!QTest::qWaitForWindowExposed(help)) return c.dialog->reject();
       QTreeWidget* tree = help->contentsTree();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,9 +281,35 @@ Fd openFolders(int base, const QStringList& folders, bool create, QString& refus
   return current;
 }
 
-// Why the file an entry would write cannot be written there, or empty when it can.
-QString refusalAt(int folder, const QString& fileName) {
-  switch (kindAt(folder, QFile::encodeName(fileName))) {
+// The folders of the data folder that entries lie in, each opened once and kept open
+// for the whole restore, so that the plan, the table holds and the extraction work in
+// the very folders the walk checked.
+class OpenFolders {
+ public:
+  explicit OpenFolders(int base) : base_(base) {}
+  // The folder, walked to the first time it is asked for; -1 when it is missing (and not
+  // to be created) or refused.
+  int open(const QStringList& folders, bool create, QString& refusal) {
+    if (const int known = find(folders); known >= 0) return known;
+    Fd folder = openFolders(base_, folders, create, refusal);
+    if (!folder) return -1;
+    return open_.emplace(folders.join('/'), std::move(folder)).first->second.get();
+  }
+  // The folder if a walk has opened it; -1 otherwise.
+  int find(const QStringList& folders) const {
+    const auto it = open_.find(folders.join('/'));
+    return it == open_.end() ? -1 : it->second.get();
+  }
+
+ private:
+  int base_;
+  std::map<QString, Fd> open_;
+};
+
+// Why the file an entry would write cannot be written over what lies at its place, or
+// empty when it can.
+QString refusalFor(Kind target) {
+  switch (target) {
     case Kind::Link: return QStringLiteral("the file in the data folder is a link");
     case Kind::Folder: return QStringLiteral("a folder of that name exists");
     case Kind::Other: return QStringLiteral("the file in the data folder is not a regular file");
@@ -300,14 +327,13 @@ bool isTableFile(const QString& fileName) {
 
 // The table file (".adt") that a table, memo or index entry belongs to, as it lies in
 // the data folder now; empty when there is none.
-QString existingTableOf(int base, const Planned& entry) {
+QString existingTableOf(const OpenFolders& folders, const Planned& entry) {
   if (entry.fileName.isEmpty() || !isTableFile(entry.fileName)) return {};
-  QString refusal;
-  const Fd folder = openFolders(base, entry.folders, false, refusal);
-  if (!folder) return {};
+  const int folder = folders.find(entry.folders);
+  if (folder < 0) return {};
   const QString stem = entry.fileName.chopped(4);
   for (const QString& candidate : {stem + QStringLiteral(".adt"), stem + QStringLiteral(".ADT")}) {
-    if (kindAt(folder.get(), QFile::encodeName(candidate)) == Kind::File)
+    if (kindAt(folder, QFile::encodeName(candidate)) == Kind::File)
       return entry.folders.isEmpty() ? candidate : entry.folders.join('/') + '/' + candidate;
   }
   return {};
@@ -436,8 +462,8 @@ void applyMetadata(int fd, mode_t mode, const zip_stat_t& entry) {
 using Holds = std::vector<std::unique_ptr<table::ExclusiveHold>>;
 
 // The entries whose names and places pass the checks, in archive order; the others are
-// listed as refused. Nothing is created or written.
-std::vector<Planned> planEntries(zip_t* archive, int base, RestoreReport& report) {
+// listed as refused. Nothing is created or written; the folders that exist are opened.
+std::vector<Planned> planEntries(zip_t* archive, OpenFolders& folders, RestoreReport& report) {
   std::vector<Planned> planned;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
@@ -463,8 +489,9 @@ std::vector<Planned> planEntries(zip_t* archive, int base, RestoreReport& report
     if (!isFolder) entry.fileName = entry.folders.takeLast();
 
     QString refusal;
-    const Fd folder = openFolders(base, entry.folders, false, refusal);
-    if (refusal.isEmpty() && folder && !entry.fileName.isEmpty()) refusal = refusalAt(folder.get(), entry.fileName);
+    const int folder = folders.open(entry.folders, false, refusal);
+    if (folder >= 0 && !entry.fileName.isEmpty())
+      refusal = refusalFor(kindAt(folder, QFile::encodeName(entry.fileName)));
     if (!refusal.isEmpty()) { refuse(refusal); continue; }
     planned.push_back(std::move(entry));
   }
@@ -474,10 +501,11 @@ std::vector<Planned> planEntries(zip_t* archive, int base, RestoreReport& report
 // Every table of the data folder that the entries would replace, tested for use and then
 // held closed, so that no program opens one while its files are being replaced. A table
 // in use stops the restore before anything is written.
-Holds holdTables(int base, const QDir& baseDir, const std::vector<Planned>& planned, const InUseCheck& inUse) {
+Holds holdTables(const OpenFolders& folders, const QDir& baseDir, const std::vector<Planned>& planned,
+                 const InUseCheck& inUse) {
   QStringList tables;
   for (const Planned& entry : planned) {
-    const QString table = existingTableOf(base, entry);
+    const QString table = existingTableOf(folders, entry);
     if (!table.isEmpty() && !tables.contains(table)) tables << table;
   }
   for (const QString& table : tables) {
@@ -503,25 +531,27 @@ Holds holdTables(int base, const QDir& baseDir, const std::vector<Planned>& plan
 
 // Writes one entry through a temporary file beside its target that replaces the target
 // only once the whole entry has been read, checked and flushed. A new table file is held
-// closed before it is renamed into place, like the tables it replaces.
-void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& entry,
+// closed before it is renamed into place, like the tables it replaces. Its folders are
+// made here if the plan found them missing; what lies at the target is looked at again,
+// since answering the questions about earlier entries takes time.
+void extractEntry(zip_t* archive, OpenFolders& folders, const QDir& baseDir, const Planned& entry,
                   OverwritePolicy& policy, Holds& holds, RestoreReport& report) {
   auto refuse = [&](const QString& why) { report.refused << entry.name + QStringLiteral(": ") + why; };
   QString refusal;
-  const Fd folder = openFolders(base, entry.folders, true, refusal);
-  if (!folder) return refuse(refusal);
+  const int folder = folders.open(entry.folders, true, refusal);
+  if (folder < 0) return refuse(refusal);
   if (entry.fileName.isEmpty()) return;  // a folder entry: the folder is there now
-  refusal = refusalAt(folder.get(), entry.fileName);
+  const QByteArray file = QFile::encodeName(entry.fileName);
+  const Kind existing = kindAt(folder, file);
+  refusal = refusalFor(existing);
   if (!refusal.isEmpty()) return refuse(refusal);
 
   const QString target = baseDir.filePath(entry.relative);
-  const QByteArray file = QFile::encodeName(entry.fileName);
-  if (kindAt(folder.get(), file) == Kind::File &&
-      (isReadOnlyAt(folder.get(), file) || !policy.mayReplace(target))) {
+  if (existing == Kind::File && (isReadOnlyAt(folder, file) || !policy.mayReplace(target))) {
     report.skipped << entry.name;
     return;
   }
-  TempFile temp(folder.get(), entry.fileName);
+  TempFile temp(folder, entry.fileName);
   if (temp.fd() < 0) throw unableToWrite(target, systemError(temp.openError()));
   QString problem;
   if (copyChecked(archive, entry, temp, target, problem) == Extracted::Damaged)
@@ -536,10 +566,10 @@ void extractEntry(zip_t* archive, int base, const QDir& baseDir, const Planned& 
   applyMetadata(temp.fd(), modeFor(archive, entry.index), entry.stat);
   if (::fsync(temp.fd()) != 0) throw unableToWrite(target, systemError(errno));
   temp.closeFile();
-  if (::renameat(folder.get(), temp.name().constData(), folder.get(), file.constData()) != 0)
+  if (::renameat(folder, temp.name().constData(), folder, file.constData()) != 0)
     throw unableToWrite(target, systemError(errno));
   temp.renamed();
-  ::fsync(folder.get());
+  ::fsync(folder);
   if (isTable) {
     // The journal a program that died mid-post left belongs to the file just replaced.
     const table::Status s = table::discardJournal(nativePath(target).toStdString());
@@ -637,10 +667,11 @@ RestoreReport ArchiveReader::extractAll(const QString& baseFolder, const AskOver
   const Fd base(::open(nativePath(baseFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!base) throw unableToWrite(baseFolder, systemError(errno));
 
-  const std::vector<Planned> planned = planEntries(archive_, base.get(), report);
-  Holds holds = holdTables(base.get(), baseDir, planned, inUse);
+  OpenFolders folders(base.get());
+  const std::vector<Planned> planned = planEntries(archive_, folders, report);
+  Holds holds = holdTables(folders, baseDir, planned, inUse);
   OverwritePolicy policy(ask);
-  for (const Planned& entry : planned) extractEntry(archive_, base.get(), baseDir, entry, policy, holds, report);
+  for (const Planned& entry : planned) extractEntry(archive_, folders, baseDir, entry, policy, holds, report);
   return report;
 }
 

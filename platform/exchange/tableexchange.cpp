@@ -141,52 +141,82 @@ ImportResult postOneByOne(data::TableComponent& table, const SourceRecords& sour
   return result;
 }
 
-// The import itself; `cuts` gets the over-long texts of every record filled.
-ImportResult appendAll(data::TableComponent& table, const SourceRecords& source,
-                       const std::vector<FieldMapping>& mapping, const DataFormats& formats,
-                       const std::function<bool(int)>& progress, std::vector<ImportFailure>& cuts) {
-  ImportResult result;
-  const std::vector<Column> columns = columnsOf(table);
-  size_t heldFrom = 0;  // the first record held and not yet written
-  // Writes the held records; when the post fails, they are posted one by one so that
-  // those before the failing one are kept and the failing one is named.
-  auto writeHeld = [&](size_t upTo) -> bool {
-    const int held = table.heldAppends();
+// The import itself: the records are held and written some hundreds to a post. The
+// batch is begun and ended in run() alone; a post that fails is made again one record
+// at a time once the batch has ended, so that the records before the failing one are
+// kept and the failing one is named. `cuts` gets the over-long texts of every record
+// filled.
+class BatchedImport {
+ public:
+  BatchedImport(data::TableComponent& table, const SourceRecords& source, const std::vector<FieldMapping>& mapping,
+                const DataFormats& formats, const std::function<bool(int)>& progress,
+                std::vector<ImportFailure>& cuts)
+      : table_(table), source_(source), mapping_(mapping), formats_(formats), progress_(progress), cuts_(cuts),
+        columns_(columnsOf(table)) {}
+
+  ImportResult run() {
+    table_.beginAppendBatch();
+    appendHeld();
+    table_.endAppendBatch();
+    if (failedPost_) {
+      const ImportResult retried = postOneByOne(table_, source_, heldFrom_, heldTo_, columns_, mapping_, formats_);
+      result_.imported += retried.imported;
+      result_.failure = retried.failure;
+    }
+    return result_;
+  }
+
+ private:
+  // Fills and holds the records in order, writing the held ones whenever a post's worth
+  // is reached; stops at the first record that fails, when told to, or at the end.
+  void appendHeld() {
+    for (size_t r = 0; r < source_.records.size(); ++r) {
+      QString fieldName;
+      try {
+        fillNewRow(table_, source_.records[r], columns_, mapping_, formats_, fieldName, static_cast<int>(r) + 1,
+                   &cuts_);
+        table_.post();
+      } catch (const velmor::Error& e) {
+        dropNewRow(table_);
+        if (writeHeld()) result_.failure = failureOf(e, r, fieldName);
+        return;
+      }
+      heldTo_ = r + 1;
+      if (table_.heldAppends() >= kRecordsPerPost && !writeHeld()) return;
+      if (progress_ && !progress_(result_.imported + table_.heldAppends())) {
+        result_.cancelled = r + 1 < source_.records.size();
+        break;
+      }
+    }
+    writeHeld();
+  }
+
+  // Writes the held records [heldFrom_, heldTo_); false when the post failed.
+  bool writeHeld() {
+    const int held = table_.heldAppends();
     try {
-      table.flushAppends();
+      table_.flushAppends();
     } catch (const velmor::Error&) {
-      table.endAppendBatch();
-      ImportResult retried = postOneByOne(table, source, heldFrom, upTo, columns, mapping, formats);
-      result.imported += retried.imported;
-      result.failure = retried.failure;
+      failedPost_ = true;
       return false;
     }
-    result.imported += held;
-    heldFrom = upTo;
+    result_.imported += held;
+    heldFrom_ = heldTo_;
     return true;
-  };
-  table.beginAppendBatch();
-  for (size_t r = 0; r < source.records.size(); ++r) {
-    QString fieldName;
-    try {
-      fillNewRow(table, source.records[r], columns, mapping, formats, fieldName, static_cast<int>(r) + 1, &cuts);
-      table.post();
-    } catch (const velmor::Error& e) {
-      dropNewRow(table);
-      if (writeHeld(r)) result.failure = failureOf(e, r, fieldName);
-      table.endAppendBatch();
-      return result;
-    }
-    if (table.heldAppends() >= kRecordsPerPost && !writeHeld(r + 1)) return result;
-    const bool goOn = !progress || progress(result.imported + table.heldAppends());
-    if (!goOn) {
-      result.cancelled = r + 1 < source.records.size();
-      break;
-    }
   }
-  if (writeHeld(source.records.size())) table.endAppendBatch();
-  return result;
-}
+
+  data::TableComponent& table_;
+  const SourceRecords& source_;
+  const std::vector<FieldMapping>& mapping_;
+  const DataFormats& formats_;
+  const std::function<bool(int)>& progress_;
+  std::vector<ImportFailure>& cuts_;
+  const std::vector<Column> columns_;
+  ImportResult result_;
+  size_t heldFrom_ = 0;  // the first record held and not yet written
+  size_t heldTo_ = 0;    // one past the last record held
+  bool failedPost_ = false;
+};
 
 }  // namespace
 
@@ -194,7 +224,7 @@ ImportResult appendRecords(data::TableComponent& table, const SourceRecords& sou
                            const std::vector<FieldMapping>& mapping, const DataFormats& formats,
                            const std::function<bool(int)>& progress) {
   std::vector<ImportFailure> cuts;
-  ImportResult result = appendAll(table, source, mapping, formats, progress, cuts);
+  ImportResult result = BatchedImport(table, source, mapping, formats, progress, cuts).run();
   // Records are stored in order: the first `imported` of them are in the table.
   for (const ImportFailure& cut : cuts) {
     if (cut.record > result.imported) break;

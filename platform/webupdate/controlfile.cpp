@@ -94,9 +94,12 @@ AnnouncedFile readFile(const Section& s, const QUrl& base, const UpdateSettings&
 }  // namespace
 
 QByteArray signedStatement(const AnnouncedFile& file) {
-  return "velmor-update-1\nname=" + file.name.toUtf8() +
-         "\npublished=" + file.published.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toLatin1() +
-         "Z\nsize=" + QByteArray::number(file.size) + "\nsha256=" + file.sha256.toHex() + "\n";
+  return "velmor-update-1\nname=" + file.name.toUtf8() + "\npublished=" + utcMinuteText(file.published) +
+         "\nsize=" + QByteArray::number(file.size) + "\nsha256=" + file.sha256.toHex() + "\n";
+}
+
+QByteArray utcMinuteText(const QDateTime& time) {
+  return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toLatin1() + 'Z';
 }
 
 bool isPlainFileName(const QString& name) {

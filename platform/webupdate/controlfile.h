@@ -52,6 +52,10 @@ std::vector<AnnouncedFile> parseControlFile(const QByteArray& text, const QUrl& 
 //   "velmor-update-1\nname=<name>\npublished=<yyyy-MM-ddTHH:mmZ>\nsize=<n>\nsha256=<hex>\n"
 QByteArray signedStatement(const AnnouncedFile& file);
 
+// A time in UTC to the minute, as the signed statement and the record of installed
+// versions write it: "yyyy-MM-ddTHH:mmZ".
+QByteArray utcMinuteText(const QDateTime& time);
+
 // True when `name` may name an installed file: letters, digits, ".", "_" and "-", not
 // starting with "." (so no folders, no "..", nothing hidden).
 bool isPlainFileName(const QString& name);

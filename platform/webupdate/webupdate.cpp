@@ -137,7 +137,7 @@ std::map<QString, QDateTime> WebUpdate::readVersions() const {
 bool WebUpdate::writeVersions(const std::map<QString, QDateTime>& versions) const {
   QByteArray text;
   for (const auto& [name, when] : versions)
-    text += name.toUtf8() + '=' + when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toLatin1() + "Z\n";
+    text += name.toUtf8() + '=' + utcMinuteText(when) + '\n';
   QSaveFile file(versionsPath());
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }

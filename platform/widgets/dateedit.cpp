@@ -11,6 +11,7 @@
 #include "core/guard.h"
 #include "dataset/settings.h"
 #include "widgets/datetimetext.h"
+#include "widgets/editorkeys.h"
 
 namespace velmor {
 namespace {
@@ -89,12 +90,18 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 
 void DateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  onFocusLeft(event);
+}
+
+void DateEdit::onFocusLeft(QFocusEvent* event) {
   // A popup opening or the window losing the activation leaves nothing.
   const bool left = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-  if (!left || !isHalfTyped()) return;
-  setFocus(Qt::OtherFocusReason);
-  selectAll();
-  runGuarded([this] { throw Error("'" + text().toStdString() + "' is not a valid date"); });
+  if (!left) return;
+  handOverOrHoldFocus(this, nullptr, [this] {
+    if (isHalfTyped()) throwNotADate();
+  });
 }
+
+void DateEdit::throwNotADate() const { throw Error("'" + text().trimmed().toStdString() + "' is not a valid date"); }
 
 }  // namespace velmor

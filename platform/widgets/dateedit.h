@@ -4,7 +4,7 @@
 // is typed (datetimetext.h); eight digits typed without separators become the date
 // they spell. A half-typed date left behind is refused: the focus goes back into the
 // editor, which shows the message. The data-aware date editor (dbedits.h) is one of
-// these bound to a field, which refuses such a text at its hand-over instead.
+// these bound to a field, which hands its text to the field when it is left instead.
 #include <QDate>
 #include <QLineEdit>
 
@@ -32,6 +32,10 @@ class DateEdit : public QLineEdit {
   virtual void pick(const QDate& date);
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // What the focus leaving the editor does: a half-typed date is refused.
+  virtual void onFocusLeft(QFocusEvent* event);
+  // Refuses the text shown, which is no date.
+  [[noreturn]] void throwNotADate() const;
   QWidget* calendarPopup() const { return popup_; }
 
  private:

@@ -32,22 +32,11 @@ bool preKey(Editor* editor, FieldLink& link, const KeyHandler& handler, QKeyEven
 }
 
 // Leaving: hand the text over; the exit event follows only when the field took it.
-// A text the field refuses keeps the focus in the editor, all of it selected, before
-// the message about it shows: the user puts it right or presses Escape.
+// A text the field refuses keeps the focus in the editor.
 template <typename Editor>
 void leave(Editor* editor, FieldLink& link, FocusTracker& focus, QFocusEvent* event) {
   if (!focus.leaving(event)) return;
-  const bool handedOver = runGuarded([&] {
-    try {
-      link.updateData();
-    } catch (...) {
-      focus.stayInside();
-      editor->setFocus(Qt::OtherFocusReason);
-      editor->selectAll();
-      throw;
-    }
-  });
-  if (handedOver) emit editor->exited();
+  if (handOverOrHoldFocus(editor, &focus, [&] { link.updateData(); })) emit editor->exited();
 }
 
 }  // namespace
@@ -147,7 +136,7 @@ DbDateEdit::DbDateEdit(QWidget* parent) : DateEdit(parent), link_(this) {
     const QString shown = text().trimmed();
     if (shown.isEmpty()) return link_.field()->clear();
     const QDate d = date();
-    if (!d.isValid()) throw Error("'" + shown.toStdString() + "' is not a valid date");
+    if (!d.isValid()) throwNotADate();
     link_.field()->setAsDate(d);
   };
   connect(this, &QLineEdit::textEdited, this, [this] {
@@ -184,14 +173,11 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void DbDateEdit::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
+  DateEdit::focusInEvent(event);
   if (focus_.entering(event)) emit entered();
 }
 
-void DbDateEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  leave(this, link_, focus_, event);
-}
+void DbDateEdit::onFocusLeft(QFocusEvent* event) { leave(this, link_, focus_, event); }
 
 // ---------------------------------------------------------------- time
 

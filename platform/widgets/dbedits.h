@@ -84,7 +84,8 @@ class DbDateEdit : public DateEdit {
   void pick(const QDate& date) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  // The text is handed to the field, which refuses one that is no date.
+  void onFocusLeft(QFocusEvent* event) override;
 
  private:
   void writeIfComplete();

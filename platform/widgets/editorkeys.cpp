@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 
 #include "core/guard.h"
 
@@ -50,6 +51,19 @@ bool FocusTracker::leaving(const QFocusEvent* event) {
   }
   inside_ = false;
   return true;
+}
+
+bool handOverOrHoldFocus(QLineEdit* editor, FocusTracker* focus, const std::function<void()>& handOver) {
+  return runGuarded([&] {
+    try {
+      handOver();
+    } catch (...) {
+      if (focus) focus->stayInside();
+      editor->setFocus(Qt::OtherFocusReason);
+      editor->selectAll();
+      throw;
+    }
+  });
 }
 
 }  // namespace velmor

@@ -6,6 +6,7 @@
 
 class QFocusEvent;
 class QKeyEvent;
+class QLineEdit;
 
 namespace velmor {
 
@@ -36,5 +37,12 @@ class FocusTracker {
  private:
   bool inside_ = false;
 };
+
+// Hands a line editor's text over as the editor is left: `handOver` throws velmor::Error
+// to refuse the text, and the focus then goes back into the editor, all of the text
+// selected, before the message about it shows; the user puts it right or presses Escape.
+// `focus` (may be null) is told first that the editor stays inside, so that the focus
+// coming back is no new entry. True when the text was taken.
+bool handOverOrHoldFocus(QLineEdit* editor, FocusTracker* focus, const std::function<void()>& handOver);
 
 }  // namespace velmor

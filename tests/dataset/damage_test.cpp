@@ -2,26 +2,16 @@
 // counts and refreshes that meet it raise it instead of showing a view without it.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <functional>
 
 #include "core/errors.h"
 #include "datafolder.h"
+#include "filedamage.h"
 
 namespace velmor::data::testing {
 namespace {
 
-// Flips one bit of the first stored copy of `text` in the file.
-void damageText(const QString& file, const QByteArray& text) {
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  QByteArray bytes = f.readAll();
-  const qsizetype at = bytes.indexOf(text);
-  ASSERT_GE(at, 0);
-  bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
-  f.seek(0);
-  f.write(bytes);
-}
+using velmor::testing::damageText;
 
 TEST(DamagedRow, EveryOperationThatMeetsItRaisesTheDamagedFileError) {
   struct Case {

@@ -1,10 +1,10 @@
 #include "scratchtables.h"
 
-#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "filedamage.h"
 #include "table/table.h"
 
 namespace velmor::testing {
@@ -80,16 +80,7 @@ void ScratchTables::addWord(const QString& word, const QString& note) {
   append(dir_.filePath("words.adt"), {word.toStdString(), note.toStdString()});
 }
 
-void ScratchTables::damagePerson(const QByteArray& text) {
-  QFile file(dir_.filePath("people.adt"));
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  QByteArray bytes = file.readAll();
-  const qsizetype at = bytes.indexOf(text);
-  ASSERT_GE(at, 0);
-  bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
-  file.seek(0);
-  file.write(bytes);
-}
+void ScratchTables::damagePerson(const QByteArray& text) { damageText(dir_.filePath("people.adt"), text); }
 
 data::TableComponent& ScratchTables::people(const QString& index) {
   if (!people_) {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "table/file.h"
+#include "forwarding_fs.h"
 
 namespace velmor::table::testing {
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
   enum class FailMode { Once, FromThenOn, Die };
   static constexpr int kDiedStatus = 42;  // the exit status of a process that died so
@@ -41,14 +41,10 @@ class FaultyFileSystem final : public FileSystem {
   bool syncsSkipped() const { return skipSyncs_; }
 
   Result<std::unique_ptr<File>> open(const std::string& path, FileSystem::Mode mode) override;
-  bool exists(const std::string& path) override { return real().exists(path); }
-  Result<uint64_t> sizeOf(const std::string& path) override { return real().sizeOf(path); }
-  uint64_t identityOf(const std::string& path) override { return real().identityOf(path); }
   Status rename(const std::string& from, const std::string& to) override {
     if (Status s = check("rename"); !s) return s;
     return real().rename(from, to);
   }
-  Status remove(const std::string& path) override { return real().remove(path); }
   Status syncFolderOf(const std::string& path) override {
     if (skipSyncs_) return {};
     if (Status s = check("folder sync"); !s) return s;
@@ -56,7 +52,6 @@ class FaultyFileSystem final : public FileSystem {
   }
 
  private:
-  static FileSystem& real() { return posixFileSystem(); }
   int count_ = 0;
   int failAt_ = 0;
   FailMode mode_ = FailMode::Once;
@@ -64,33 +59,24 @@ class FaultyFileSystem final : public FileSystem {
   bool skipSyncs_ = false;
 };
 
-class FaultyFile final : public File {
+class FaultyFile final : public ForwardingFile {
  public:
-  FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& fs) : real_(std::move(real)), fs_(fs) {}
-  Status read(uint64_t offset, void* data, size_t size, size_t& got) override {
-    return real_->read(offset, data, size, got);
-  }
+  FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& fs) : ForwardingFile(std::move(real)), fs_(fs) {}
   Status write(uint64_t offset, const void* data, size_t size) override {
     if (Status s = fs_.check("write"); !s) return s;
-    return real_->write(offset, data, size);
+    return ForwardingFile::write(offset, data, size);
   }
   Status sync() override {
     if (fs_.syncsSkipped()) return {};
     if (Status s = fs_.check("sync"); !s) return s;
-    return real_->sync();
+    return ForwardingFile::sync();
   }
   Status truncate(uint64_t length) override {
     if (Status s = fs_.check("truncate"); !s) return s;
-    return real_->truncate(length);
+    return ForwardingFile::truncate(length);
   }
-  Result<uint64_t> size() override { return real_->size(); }
-  uint64_t identity() override { return real_->identity(); }
-  Status tryLock(uint64_t byte, uint64_t length, LockKind kind) override { return real_->tryLock(byte, length, kind); }
-  void unlock(uint64_t byte, uint64_t length) override { real_->unlock(byte, length); }
-  bool lockedByOthers(uint64_t byte, LockKind kind) override { return real_->lockedByOthers(byte, kind); }
 
  private:
-  std::unique_ptr<File> real_;
   FaultyFileSystem& fs_;
 };
 

@@ -1,4 +1,4 @@
-// A second program for the restore tests, over one table:
+// A second program for the tests, over one table:
 //   holdtable PATH         opens the table and keeps it open until its standard input
 //                          closes; prints "open" once the table is open
 //   holdtable crash PATH   appends a row and dies in the middle of the post, right after
@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "table/file.h"
+#include "forwarding_fs.h"
 #include "table/table.h"
 
 using namespace velmor::table;
@@ -25,33 +25,23 @@ bool isJournal(const std::string& path) { return endsWith(path, "-log") || endsW
 
 // Ends the process at the first write to a table file once the post's log or journal
 // has been synced.
-class DyingFileSystem final : public FileSystem {
+class DyingFileSystem final : public testing::ForwardingFileSystem {
  public:
-  class DyingFile final : public File {
+  class DyingFile final : public testing::ForwardingFile {
    public:
     DyingFile(std::unique_ptr<File> real, std::string path, bool& journalSynced)
-        : real_(std::move(real)), path_(std::move(path)), journalSynced_(journalSynced) {}
-    Status read(uint64_t offset, void* data, size_t size, size_t& got) override {
-      return real_->read(offset, data, size, got);
-    }
+        : ForwardingFile(std::move(real)), path_(std::move(path)), journalSynced_(journalSynced) {}
     Status write(uint64_t offset, const void* data, size_t size) override {
       if (journalSynced_ && !isJournal(path_)) ::_exit(3);
-      return real_->write(offset, data, size);
+      return ForwardingFile::write(offset, data, size);
     }
     Status sync() override {
-      Status s = real_->sync();
+      Status s = ForwardingFile::sync();
       if (isJournal(path_)) journalSynced_ = true;
       return s;
     }
-    Status truncate(uint64_t length) override { return real_->truncate(length); }
-    Result<uint64_t> size() override { return real_->size(); }
-    uint64_t identity() override { return real_->identity(); }
-    Status tryLock(uint64_t byte, uint64_t length, LockKind kind) override { return real_->tryLock(byte, length, kind); }
-    void unlock(uint64_t byte, uint64_t length) override { real_->unlock(byte, length); }
-    bool lockedByOthers(uint64_t byte, LockKind kind) override { return real_->lockedByOthers(byte, kind); }
 
    private:
-    std::unique_ptr<File> real_;
     std::string path_;
     bool& journalSynced_;
   };
@@ -61,15 +51,8 @@ class DyingFileSystem final : public FileSystem {
     if (!f) return f.status();
     return std::unique_ptr<File>(new DyingFile(std::move(*f), path, journalSynced_));
   }
-  bool exists(const std::string& path) override { return real().exists(path); }
-  Result<uint64_t> sizeOf(const std::string& path) override { return real().sizeOf(path); }
-  uint64_t identityOf(const std::string& path) override { return real().identityOf(path); }
-  Status rename(const std::string& from, const std::string& to) override { return real().rename(from, to); }
-  Status remove(const std::string& path) override { return real().remove(path); }
-  Status syncFolderOf(const std::string& path) override { return real().syncFolderOf(path); }
 
  private:
-  static FileSystem& real() { return posixFileSystem(); }
   bool journalSynced_ = false;
 };
 

@@ -68,7 +68,6 @@ size_t IndexFile::innerCapacity(int tag) const {
 Status IndexFile::load(const std::vector<TagLayout>& tags, uint64_t tableId, uint64_t stamp) {
   tags_ = tags;
   roots_.assign(tags.size(), kNoPage);
-  verified_.clear();
   const std::string& name = store_.name();
   auto damaged = [&](const std::string& why) { return Status(Code::Damaged, name + ": " + why); };
   uint8_t h[kPageSize];
@@ -160,6 +159,11 @@ std::vector<uint8_t> IndexFile::image(const std::vector<TagLayout>& tags, uint64
   for (uint32_t page = 1; page < pageCount; ++page) sealPage(at(page), page);
   putHeader(file.data(), tags, roots, pageCount, tableId, stamp);
   return file;
+}
+
+void IndexFile::forgetPages(uint64_t from, uint64_t to) {
+  ++pageWrites_;  // every hint is void now
+  for (uint64_t page = from / kPageSize; page < verified_.size() && page * kPageSize < to; ++page) verified_[page] = 0;
 }
 
 IndexFile::Page IndexFile::fetch(uint32_t number) {

@@ -36,8 +36,12 @@ class IndexFile {
   Store& store() { return store_; }
 
   // Reads and checks the header against the table: Damaged when it is not a valid index
-  // file of this table in the current state (the caller rebuilds it).
+  // file of this table in the current state (the caller rebuilds it). Loaded again after
+  // another handle's posts, it keeps the checks of the pages not forgotten below.
   Status load(const std::vector<TagLayout>& tags, uint64_t tableId, uint64_t stamp);
+  // Another handle wrote the bytes [from, to): their pages are checked again when next
+  // read, and no walk steps on from a place it remembers.
+  void forgetPages(uint64_t from, uint64_t to);
 
   // A complete index file holding `keys[tag]` (each sorted ascending).
   static std::vector<uint8_t> image(const std::vector<TagLayout>& tags, uint64_t tableId,

@@ -17,7 +17,11 @@ class MemoFile {
   explicit MemoFile(Store& store) : store_(store) {}
   Store& store() { return store_; }
 
-  Status load(uint64_t tableId);  // Damaged when not this table's memo file
+  // Damaged when not this table's memo file. Loaded again after another handle's
+  // posts, it re-reads the header.
+  Status load(uint64_t tableId);
+  // Another handle wrote to the file: every text is checked again when next read.
+  void forgetChecks() { checked_.clear(); }
   static std::vector<uint8_t> emptyImage(uint64_t tableId);
 
   Result<std::string> read(uint64_t block, uint32_t length);

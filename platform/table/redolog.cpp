@@ -20,9 +20,20 @@ constexpr uint64_t kCheckpointPosts = 64;
 constexpr uint64_t kCheckpointBytes = uint64_t{4} << 20;
 constexpr uint64_t kGrowthStep = uint64_t{1} << 20;
 
+// The length of the record at `r` when it is whole and of this key, else 0.
+uint32_t wholeRecord(const uint8_t* r, size_t available, uint64_t tableId) {
+  if (available < kRecordHeader + 4) return 0;
+  const uint32_t length = get32(r + 24);
+  if (get32(r) != kRecordMagic || get64(r + 16) != tableId || length < kRecordHeader + 4 || length > available ||
+      get32(r + length - 4) != checksum(r, length - 4))
+    return 0;
+  return length;
+}
+
 }  // namespace
 
-RedoLog::RedoLog(std::unique_ptr<File> file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+RedoLog::RedoLog(std::unique_ptr<File> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)), name_(baseName(path_)) {}
 
 Result<std::unique_ptr<RedoLog>> RedoLog::open(const std::string& path, bool create) {
   FileSystem& fs = fileSystem();
@@ -32,7 +43,7 @@ Result<std::unique_ptr<RedoLog>> RedoLog::open(const std::string& path, bool cre
   if (!f) return f.status();
   if (!existed)
     if (Status s = fs.syncFolderOf(path); !s) return s;
-  std::unique_ptr<RedoLog> log(new RedoLog(std::move(*f), baseName(path)));
+  std::unique_ptr<RedoLog> log(new RedoLog(std::move(*f), path));
   auto size = log->file_->size();
   if (!size) return size.status();
   log->size_ = *size;
@@ -79,7 +90,12 @@ Status RedoLog::writeHeader(const Header& hd) {
   put64(&h[lh::applied], hd.applied);
   put64(&h[lh::end], hd.end);
   put32(&h[lh::checksum], checksum(h, lh::checksum));
-  return file_->write(0, h, sizeof h);
+  Status s = file_->write(0, h, sizeof h);
+  if (s) {
+    headerValid_ = true;
+    torn_ = false;
+  }
+  return s;
 }
 
 bool RedoLog::behind(uint64_t tableId) {
@@ -163,12 +179,10 @@ Status RedoLog::replay(uint64_t tableId, std::array<File*, 3> files, bool all) {
   size_t pos = 0;
   uint64_t expect = scanAll ? 0 : header_.base;  // 0: whatever the first record says
   uint64_t first = 0, last = 0;
-  while (pos + kRecordHeader + 4 <= log.size()) {
+  while (pos < log.size()) {
     const uint8_t* r = &log[pos];
-    const uint32_t length = get32(r + 24);
-    if (get32(r) != kRecordMagic || get64(r + 16) != tableId || length < kRecordHeader + 4 ||
-        length > log.size() - pos || get32(r + length - 4) != checksum(r, length - 4))
-      break;  // a torn tail, or what was there before the last checkpoint
+    const uint32_t length = wholeRecord(r, log.size() - pos, tableId);
+    if (length == 0) break;  // a torn tail, or what was there before the last checkpoint
     const uint64_t seq = get64(r + 8);
     if ((expect != 0 && seq != expect) || seq > upTo) break;
     const uint32_t units = get32(r + 4);
@@ -208,6 +222,49 @@ Status RedoLog::replay(uint64_t tableId, std::array<File*, 3> files, bool all) {
   header_.applied = header_.committed;
   torn_ = false;
   return writeHeader(header_);
+}
+
+RedoLog::Mark RedoLog::mark() const {
+  if (!headerValid_ || torn_ || header_.applied != header_.committed) return {};
+  return Mark{true, header_.committed, header_.end};
+}
+
+bool RedoLog::unitsSince(uint64_t tableId, const Mark& since, std::vector<Unit>& units, Mark& now) {
+  units.clear();
+  if (!since.known || !readHeader(tableId) || torn_ || file_->identity() != fileSystem().identityOf(path_))
+    return false;
+  const Header& h = header_;
+  // Sequence numbers only grow while the log lives, and a checkpoint starts the records
+  // over at 512 with base = committed + 1: a base past since + 1 means records are gone.
+  if (h.committed < since.seq || h.base > since.seq + 1 || h.applied != h.committed) return false;
+  const uint64_t start = h.base == since.seq + 1 ? kLogStart : since.end;
+  if (start < kLogStart || start > h.end) return false;
+  std::vector<uint8_t> records(h.end - start);
+  size_t got = 0;
+  if (!file_->read(start, records.data(), records.size(), got) || got != records.size()) return false;
+
+  uint64_t expect = since.seq + 1;
+  size_t pos = 0;
+  while (pos < records.size()) {
+    const uint8_t* r = &records[pos];
+    const uint32_t length = wholeRecord(r, records.size() - pos, tableId);
+    if (length == 0 || get64(r + 8) != expect) return false;
+    const uint32_t count = get32(r + 4);
+    size_t at = kRecordHeader;
+    for (uint32_t u = 0; u < count; ++u) {
+      if (at + kRecordUnitHeader > length - 4) return false;
+      const uint8_t* e = r + at;
+      const Unit unit{e[0], get64(e + 8), get16(e + 2)};
+      if (unit.file > 2 || unit.size > kJournalUnit || at + kRecordUnitHeader + unit.size > length - 4) return false;
+      units.push_back(unit);
+      at += kRecordUnitHeader + unit.size;
+    }
+    ++expect;
+    pos += length;
+  }
+  if (expect != h.committed + 1) return false;
+  now = Mark{true, h.committed, h.end};
+  return true;
 }
 
 Status RedoLog::checkpoint(uint64_t tableId, std::array<File*, 3> files) {

@@ -52,6 +52,25 @@ class RedoLog {
   // A checkpoint is due: enough posts or bytes since the last one.
   bool checkpointDue() const;
 
+  // Where the log stood when a handle last loaded its view of the table: the last post
+  // it holds and where that post's record ends. Not `known` when the log could not say.
+  struct Mark {
+    bool known = false;
+    uint64_t seq = 0;
+    uint64_t end = 0;
+  };
+  // As of the header last read or written (under the table's write byte).
+  Mark mark() const;
+  struct Unit {
+    int file;  // as in Change
+    uint64_t offset;
+    size_t size;
+  };
+  // The units written by the posts after `since`, up to the last committed one, and the
+  // mark after them. False when the log cannot tell: checkpointed past `since`, another
+  // log or key, a torn header, a record that fails its checks. Under the write byte.
+  bool unitsSince(uint64_t tableId, const Mark& since, std::vector<Unit>& units, Mark& now);
+
  private:
   struct Header {
     uint64_t tableId = 0;
@@ -60,13 +79,14 @@ class RedoLog {
     uint64_t applied = 0;    // of the last record known to be in place
     uint64_t end = 0;        // where the next record goes
   };
-  RedoLog(std::unique_ptr<File> file, std::string name);
+  RedoLog(std::unique_ptr<File> file, std::string path);
   // False when the header is absent, torn or of another table: `header_` is then empty.
   bool readHeader(uint64_t tableId);
   Status writeHeader(const Header& h);
   void resetHeader(uint64_t tableId);
 
   std::unique_ptr<File> file_;
+  std::string path_;
   std::string name_;
   Header header_;
   bool headerValid_ = false;

@@ -64,6 +64,17 @@ void Store::dropCache() {
   ++generation_;
 }
 
+std::pair<uint64_t, uint64_t> Store::dropRange(uint64_t offset, size_t size) {
+  const uint64_t first = offset / kBlock, end = size == 0 ? first : (offset + size - 1) / kBlock + 1;
+  for (uint64_t block = first; block < end && block < blocks_.size(); ++block) {
+    if (!blocks_[block]) continue;
+    blocks_[block].reset();
+    --cachedBlocks_;
+    cachedBytes -= kBlock;
+  }
+  return {first * kBlock, end * kBlock};
+}
+
 Status Store::loadBlock(uint64_t block, uint8_t*& out, bool keep) {
   if (block < blocks_.size() && blocks_[block]) {
     out = blocks_[block].get();

@@ -12,6 +12,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file.h"
@@ -41,6 +42,9 @@ class Store {
   Status reloadLength();  // from the file
   void dropCache();
   uint64_t generation() const { return generation_; }  // moves at every dropCache()
+  // Drops the cached blocks that hold any of [offset, offset + size) (another handle
+  // wrote there); returns the span of whole blocks that may have been dropped.
+  std::pair<uint64_t, uint64_t> dropRange(uint64_t offset, size_t size);
 
   // Used by Transaction only.
   Status writeCached(uint64_t offset, const uint8_t* data, size_t size);

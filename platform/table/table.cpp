@@ -1,5 +1,6 @@
-// The table: one handle over name.adt (+ .adm, .adi). It caches what it read and drops
-// the cache when the header's change counter moved; it takes the table's write byte
+// The table: one handle over name.adt (+ .adm, .adi). It caches what it read; when the
+// header's change counter moved, it drops what the other handles' posts wrote (as the
+// redo log tells) or, when that cannot be told, the whole cache. It takes the write byte
 // shared while it fills its cache from the files and exclusive for a post; every post
 // is one Transaction committed through the redo log (name.adt-log).
 #include <algorithm>
@@ -195,12 +196,75 @@ struct Table::Impl {
   }
 
   Status reload(const Counters& c) {
+    const bool partly = !forceReload && dropBlocksPostsWrote(c);
     forceReload = false;
-    dropCaches();
+    viewMark = {};  // until the view is whole again
+    if (partly)
+      ++viewVersion;
+    else
+      dropCaches();
     counters = c;
     if (Status s = data->reloadLength(); !s) return s;
     if (data->length() < layout.headerSize + uint64_t{counters.slotCount} * layout.slotSize)
       return Status(Code::Damaged, name + ": file is truncated");
+    if (partly) {
+      // The same readers, on the same files: their headers are read again.
+      if (memo)
+        if (Status s = memo->load(counters.tableId); !s) return s;
+      if (index) indexReady = index->load(layout.tags, counters.tableId, counters.indexStamp).isOk();
+    } else if (Status s = reloadReaders(); !s) {
+      return s;
+    }
+    viewMark = log ? log->mark() : RedoLog::Mark{};
+    return {};
+  }
+
+  // The log as it stood when the view was last loaded or this handle last posted: the
+  // posts after it are other handles'.
+  RedoLog::Mark viewMark;
+
+  // After other handles' posts, drops only the cached blocks they wrote, as their log
+  // records tell. False, with nothing dropped, when that cannot be told for sure (the
+  // caller drops everything): the log checkpointed past the view or not the same log,
+  // a file replaced, grown or cut, a post that is not in the log (the change counter
+  // moved by more than the log's posts).
+  bool dropBlocksPostsWrote(const Counters& c) {
+    if (!log || !viewMark.known || c.tableId != counters.tableId) return false;
+    if (layout.hasMemo && !memo) return false;
+    if (!layout.tags.empty() && (!index || !indexReady)) return false;
+    const StoreSet set = stores();
+    const std::array<const std::string*, 3> paths = {&path, &memoPath, &indexPath};
+    for (int i = 0; i < 3; ++i) {
+      if (!set[i]) continue;
+      auto size = set[i]->file().size();
+      if (!size || *size != set[i]->length() || set[i]->file().identity() != fileSystem().identityOf(*paths[i]))
+        return false;
+    }
+    std::vector<RedoLog::Unit> units;
+    RedoLog::Mark now;
+    if (!log->unitsSince(logTableId, viewMark, units, now)) return false;
+    if (now.seq - viewMark.seq != c.changeCounter - counters.changeCounter) return false;
+    for (const RedoLog::Unit& u : units)
+      if (!set[u.file] || u.offset + u.size > set[u.file]->length()) return false;
+    for (const RedoLog::Unit& u : units) {
+      auto [from, to] = set[u.file]->dropRange(u.offset, u.size);
+      if (u.file == kDataFile) forgetSlotChecks(from, to);
+      if (u.file == kMemoFile && memo) memo->forgetChecks();
+      if (u.file == kIndexFile && index) index->forgetPages(from, to);
+    }
+    return true;
+  }
+
+  // The slots lying in [from, to) of the data file are checked again when next read.
+  void forgetSlotChecks(uint64_t from, uint64_t to) {
+    if (slotCheckedGeneration != data->generation() || to <= layout.headerSize) return;
+    const uint64_t first = from <= layout.headerSize ? 0 : (from - layout.headerSize) / layout.slotSize;
+    const uint64_t end = std::min<uint64_t>((to - layout.headerSize + layout.slotSize - 1) / layout.slotSize,
+                                            slotChecked.size());
+    for (uint64_t slot = first; slot < end; ++slot) slotChecked[slot] = 0;
+  }
+
+  Status reloadReaders() {
     if (layout.hasMemo) {
       // The reader refers to its store: drop it before the store can be replaced, so
       // that a reload failing half-way leaves no reader on a freed store.
@@ -375,6 +439,7 @@ struct Table::Impl {
     if (Status s = txn.commit(*log, logTableId); !s) return failCommit(txn, s);
     // A failed checkpoint leaves the posts in the log; the next one tries again.
     if (log->checkpointDue()) log->checkpoint(logTableId, files());
+    viewMark = log->mark();  // the view was whole before the post, and holds it
     return {};
   }
 

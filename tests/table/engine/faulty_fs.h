@@ -2,10 +2,12 @@
 // A file system for tests in front of the real one: counts the writes, syncs, truncates
 // and renames, fails the n-th of them (once, or from then on, like a disk that died),
 // and can leave out syncs where a test does not look at durability. Die ends the process
-// at the n-th operation instead, before it happens, as a kill -9 would.
+// at the n-th operation instead, before it happens, as a kill -9 would. It also keeps
+// the reads, so that a test can tell what a handle's cache served without the file.
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forwarding_fs.h"
 
@@ -40,6 +42,26 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   }
   bool syncsSkipped() const { return skipSyncs_; }
 
+  struct Read {
+    std::string file;  // "t.adt"
+    uint64_t offset;
+    size_t size;
+  };
+  // Reads are kept from clearReads() on.
+  void noteRead(const std::string& file, uint64_t offset, size_t size) {
+    if (keepReads_) reads_.push_back({file, offset, size});
+  }
+  void clearReads() {
+    reads_.clear();
+    keepReads_ = true;
+  }
+  // True when a read since clearReads() covered any byte of [offset, offset + size) of `file`.
+  bool wasRead(const std::string& file, uint64_t offset, size_t size) const {
+    for (const Read& r : reads_)
+      if (r.file == file && r.offset < offset + size && offset < r.offset + r.size) return true;
+    return false;
+  }
+
   Result<std::unique_ptr<File>> open(const std::string& path, FileSystem::Mode mode) override;
   Status rename(const std::string& from, const std::string& to) override {
     if (Status s = check("rename"); !s) return s;
@@ -57,11 +79,18 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   FailMode mode_ = FailMode::Once;
   bool failed_ = false;
   bool skipSyncs_ = false;
+  std::vector<Read> reads_;
+  bool keepReads_ = false;
 };
 
 class FaultyFile final : public ForwardingFile {
  public:
-  FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& fs) : ForwardingFile(std::move(real)), fs_(fs) {}
+  FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& fs, std::string name)
+      : ForwardingFile(std::move(real)), fs_(fs), name_(std::move(name)) {}
+  Status read(uint64_t offset, void* data, size_t size, size_t& got) override {
+    fs_.noteRead(name_, offset, size);
+    return ForwardingFile::read(offset, data, size, got);
+  }
   Status write(uint64_t offset, const void* data, size_t size) override {
     if (Status s = fs_.check("write"); !s) return s;
     return ForwardingFile::write(offset, data, size);
@@ -78,12 +107,13 @@ class FaultyFile final : public ForwardingFile {
 
  private:
   FaultyFileSystem& fs_;
+  std::string name_;
 };
 
 inline Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, FileSystem::Mode mode) {
   auto f = real().open(path, mode);
   if (!f) return f.status();
-  return std::unique_ptr<File>(new FaultyFile(std::move(*f), *this));
+  return std::unique_ptr<File>(new FaultyFile(std::move(*f), *this, baseName(path)));
 }
 
 }  // namespace velmor::table::testing

@@ -12,6 +12,15 @@
 
 namespace velmor::table::testing {
 
+// The memo of version `version` of row `seq` as the helper's "post" writes it.
+inline std::string helperMemo(int seq, int version) {
+  std::string unit = std::to_string(seq) + ":" + std::to_string(version) + ";";
+  std::string memo;
+  size_t length = static_cast<size_t>((seq * 37 + version * 101) % 1500);
+  while (memo.size() < length) memo += unit;
+  return memo;
+}
+
 class HelperProcess {
  public:
   explicit HelperProcess(std::vector<std::string> args) {

@@ -74,14 +74,6 @@ TEST_F(ProcessTest, AppendsOfSeveralProcessesGetDistinctAutoincrementValues) {
   EXPECT_TRUE(t->verify());
 }
 
-std::string expectedMemo(int seq, int version) {
-  std::string unit = std::to_string(seq) + ":" + std::to_string(version) + ";";
-  std::string memo;
-  size_t length = static_cast<size_t>((seq * 37 + version * 101) % 1500);
-  while (memo.size() < length) memo += unit;
-  return memo;
-}
-
 // A child posts in a loop and is killed at a random instant, many times. After each kill
 // the table must open, pass every check, hold every post the child saw return, and show
 // the post in flight either whole or not at all.
@@ -142,7 +134,7 @@ TEST_F(ProcessTest, WriterKilledAtRandomInstantsLeavesEveryPostWholeOrAbsent) {
       int describes = version == 0 ? 0 : seq;  // a fresh append is written as row 0, version 0
       // Slot and memo always from the same post.
       EXPECT_EQ((*rec)[0].text(), "n" + std::to_string(describes) + "v" + std::to_string(version));
-      EXPECT_EQ((*rec)[6].text(), expectedMemo(describes, version)) << "seq " << seq;
+      EXPECT_EQ((*rec)[6].text(), helperMemo(describes, version)) << "seq " << seq;
       found[seq] = version;
     }
     // Rows the child saw committed are there as committed, apart from the post in flight.

@@ -268,28 +268,52 @@ TEST_F(RedoLogTest, AnUndoJournalLeftByAnEarlierVersionIsRolledBack) {
   EXPECT_TRUE(journal.size() < 4 || std::string(journal.data(), 4) != "VADJ");
 }
 
-// Two processes post (each of them checkpointing every so many posts) while this one
-// reads: every look finds a whole table, and in the end every post.
-TEST_F(RedoLogTest, TwoProcessesPostAndCheckpointWhileAThirdReads) {
+// Two processes append (each of them checkpointing every so many posts) and a third
+// updates and removes rows with memos while this one reads: every look finds a whole
+// table with each row as one post left it, and in the end every append.
+TEST_F(RedoLogTest, ProcessesPostAndCheckpointWhileAnotherReads) {
   auto t = createAndOpen("t.adt", sampleDef());
   mustAppend(*t, row("first", 0));
   HelperProcess one({"append", path("t.adt"), "150"});
   HelperProcess two({"append", path("t.adt"), "150"});
-  uint32_t seen = 0;
-  for (int look = 0; look < 400 && seen < 301; ++look) {
+  HelperProcess edits({"post", path("t.adt"), "7"});
+  // One look: the table checked whole, then each row read; the rows of the two
+  // appending processes are counted.
+  auto look = [&](size_t& appended) {
     ASSERT_TRUE(t->sync());
     Status verified = t->verify();
     ASSERT_TRUE(verified) << verified.message();
-    EXPECT_GE(t->rowCount(), seen);
-    seen = t->rowCount();
-    EXPECT_EQ(walk(*t, -1).size(), seen);
+    appended = 0;
+    for (auto r = t->first(-1); r; r = t->next(-1, *r)) {
+      auto rec = t->read(*r);
+      if (!rec && rec.status().code() == Code::NotFound) continue;  // removed since the step
+      ASSERT_TRUE(rec) << rec.status().message();
+      const std::string name = (*rec)[0].text();
+      if (name[0] == 'p') {
+        ++appended;
+      } else if (name[0] == 'n') {
+        const int version = (*rec)[1].integer(), describes = version == 0 ? 0 : (*rec)[2].integer();
+        EXPECT_EQ(name, "n" + std::to_string(describes) + "v" + std::to_string(version));
+        EXPECT_EQ((*rec)[6].text(), helperMemo(describes, version)) << name;
+      }
+    }
+    ASSERT_TRUE(t->walkStatus()) << t->walkStatus().message();
+  };
+  size_t appended = 0;
+  for (int looks = 0; looks < 20000 && appended < 300; ++looks) {
+    const size_t before = appended;
+    look(appended);
+    if (HasFatalFailure()) return;
+    EXPECT_GE(appended, before);  // appended rows stay where they are
   }
   for (HelperProcess* p : {&one, &two}) {
     for (const std::string& line : p->remainingLines()) ASSERT_EQ(line.find("failed"), std::string::npos) << line;
     EXPECT_EQ(p->wait(), 0);
   }
-  ASSERT_TRUE(t->sync());
-  EXPECT_EQ(t->rowCount(), 301u);
+  edits.kill();
+  edits.wait();
+  look(appended);
+  EXPECT_EQ(appended, 300u);
   EXPECT_TRUE(t->verify());
 }
 

@@ -2,8 +2,12 @@
 // between the other's reads. The reader finds the change at a cache fill that happens
 // deep inside a memo read or an index step; what it returns must be the rows as they
 // are, never a false "damaged" and never a reader used after it was replaced.
+#include <functional>
+
 #include "engine_fixture.h"
 #include "faulty_fs.h"
+#include "table/file.h"
+#include "table/format.h"
 
 namespace velmor::table::testing {
 namespace {
@@ -64,6 +68,122 @@ TEST_F(SharingTest, IndexWalkAcrossAnotherHandlesPostsSeesEveryRowOnce) {
   ASSERT_TRUE(reader->sync());
   EXPECT_EQ(walk(*reader, 0).size(), 150u + 2 * added);
   EXPECT_TRUE(reader->verify());
+}
+
+std::string show(const Value& v) {
+  return std::visit(
+      [](const auto& x) -> std::string {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return "-";
+        else if constexpr (std::is_same_v<T, std::string>)
+          return x.size() <= 24 ? "'" + x + "'" : "'" + x.substr(0, 8) + "..." + x.substr(x.size() - 8) + "'";
+        else if constexpr (std::is_same_v<T, Date>) return "d" + std::to_string(x.day);
+        else if constexpr (std::is_same_v<T, Time>) return "t" + std::to_string(x.msecs);
+        else return std::to_string(x);
+      },
+      v.storage());
+}
+
+// What a handle shows of a table: every row in stored order and in each tag's order,
+// with every field and the memo text (a row that fails its checks shows the message).
+std::vector<std::string> contents(Table& t) {
+  std::vector<std::string> out;
+  for (int tag = -1; tag < static_cast<int>(t.indexes().size()); ++tag) {
+    out.push_back("tag " + std::to_string(tag));
+    for (auto r = t.first(tag); r; r = t.next(tag, *r)) {
+      auto rec = t.read(*r);
+      std::string line = std::to_string(*r) + ":";
+      if (!rec) line += "<" + rec.status().message() + ">";
+      else
+        for (const Value& v : *rec) line += " " + show(v);
+      out.push_back(line);
+    }
+    if (!t.walkStatus()) out.push_back("<" + t.walkStatus().message() + ">");
+  }
+  return out;
+}
+
+// Another handle's posts: the reader drops only the cache blocks they wrote, as the log
+// tells, and everything when the log cannot tell (checkpointed since its last look, a
+// file grown). Either way it then shows what a new handle shows, and a slot in a block
+// a post wrote is checked again when read (here damaged on disk after the post).
+TEST_F(SharingTest, ReaderKeepsTheBlocksOtherPostsDidNotWriteAndRereadsTheOthers) {
+  constexpr RowId kKept = 207, kChanged = 390, kAppended = 400;  // kKept lies blocks away
+  auto memo = [](int i, char c) { return std::string(300, c) + std::to_string(i); };
+  struct Case {
+    const char* what;
+    std::function<void(Table&)> post;
+    RowId written;  // a slot the post writes: the one before it is damaged on disk
+    bool keeps;     // the kept row's block is still cached
+  };
+  const Case cases[] = {
+      {"update of a row's key and memo",
+       [&](Table& w) { ASSERT_TRUE(w.update(kChanged, row("changed", 7, memo(1, 'x')))); }, kChanged, true},
+      {"append", [&](Table& w) { mustAppend(w, row("appended", 8, memo(2, 'y'))); }, kAppended, true},
+      {"remove", [&](Table& w) { ASSERT_TRUE(w.remove(kChanged)); }, kChanged, true},
+      // Moves the key of the reader's last index step within its leaf page.
+      {"append just before the reader's place in an index", [&](Table& w) { mustAppend(w, row("r1206a", 5)); },
+       kAppended, true},
+      {"several posts",
+       [&](Table& w) {
+         ASSERT_TRUE(w.update(kChanged, row("changed", 7)));
+         mustAppend(w, row("appended", 8, memo(3, 'z')));
+         ASSERT_TRUE(w.update(kChanged, row("again", 9, memo(4, 'w'))));
+       },
+       kChanged, true},
+      {"posts past a checkpoint",
+       [&](Table& w) {
+         for (int i = 0; i < 70; ++i) ASSERT_TRUE(w.update(kChanged, row("n" + std::to_string(i), i, memo(i, 'v'))));
+       },
+       kChanged, false},
+      {"a batch that grows the files",
+       [&](Table& w) {
+         std::vector<Record> rows;
+         for (int i = 0; i < 6000; ++i) rows.push_back(row("g" + std::to_string(i), i, memo(i, 'g')));
+         ASSERT_TRUE(w.appendBatch(rows));
+         ASSERT_TRUE(w.update(kChanged, row("changed", 7)));
+       },
+       kChanged, false},
+  };
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = "t" + std::to_string(++n) + ".adt";
+    auto writer = createAndOpen(file, sampleDef());
+    std::vector<Record> rows;
+    for (int i = 0; i < 400; ++i) rows.push_back(row("r" + std::to_string(1000 + i), i, memo(i, 'a')));
+    ASSERT_TRUE(writer->appendBatch(rows));
+    auto reader = std::move(*Table::open(path(file)));
+    contents(*reader);  // everything cached and checked
+    ASSERT_EQ(reader->seekAtOrAfter(0, {Value("r1207")}), kKept);
+    const uint64_t indexFile = posixFileSystem().identityOf(path("t" + std::to_string(n) + ".adi"));
+
+    c.post(*writer);
+    auto adt = readFile(file);
+    auto u32 = [&](size_t at) { return format::get32(reinterpret_cast<const uint8_t*>(&adt[at])); };
+    const uint64_t header = u32(format::th::headerSize), slot = u32(format::th::slotSize);
+    const uint64_t kept = header + kKept * slot, written = header + c.written * slot;
+    ASSERT_LT(kept / 4096 + 1, written / 4096);  // blocks apart
+    const uint64_t flip = written - 5;  // in the slot before, in the cache block of the one written
+    ASSERT_EQ(flip / 4096, written / 4096);
+    adt[flip] = static_cast<char>(adt[flip] ^ 0x5a);
+    writeFile(file, adt);
+
+    ASSERT_TRUE(reader->sync());
+    fs.clearReads();
+    ASSERT_TRUE(reader->read(kKept));
+    EXPECT_EQ(fs.wasRead(file, kept, slot), !c.keeps);
+    // The next step by name goes on from the right place, without the index rebuilt.
+    EXPECT_EQ(reader->next(0, kKept), kKept + 1);
+    EXPECT_EQ(posixFileSystem().identityOf(path("t" + std::to_string(n) + ".adi")), indexFile);
+    auto damaged = reader->read(c.written - 1);
+    EXPECT_EQ(damaged.status().code(), Code::Damaged);
+    EXPECT_NE(damaged.status().message().find(file), std::string::npos) << damaged.status().message();
+    auto fresh = std::move(*Table::open(path(file)));
+    EXPECT_EQ(contents(*reader), contents(*fresh));
+  }
 }
 
 // The second handle's view is stale (it saw the table empty): the check is made again

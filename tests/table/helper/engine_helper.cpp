@@ -2,8 +2,9 @@
 //   hold PATH          open the table, print "open", wait for end of input
 //   lock PATH ROW      open, lock the row, print "locked" (or the error), wait for end of input
 //   append PATH N      append N rows, print each one's autoincrement value
-//   post PATH SEED     post forever: appends, updates and removes, each announced with
-//                      "begin ..." and confirmed with "done ..." once it returned
+//   post PATH SEED     post forever: appends, updates and removes (of its own rows, named
+//                      "n..."), each announced with "begin ..." and confirmed with
+//                      "done ..." once it returned
 //   batch PATH SIZE P  append batches of SIZE rows forever, each announced with
 //                      "begin <k>" and confirmed with "done <k>"; row i of batch k has
 //                      Name "<P>b<k>", Number i and the memo batchMemo(k, i)
@@ -54,7 +55,7 @@ int post(Table& t, unsigned seed) {
   std::map<int, std::pair<RowId, int>> rows;  // seq -> row, version
   for (auto r = t.first(-1); r; r = t.next(-1, *r)) {
     auto rec = t.read(*r);
-    if (rec) rows[(*rec)[2].integer()] = {*r, (*rec)[1].integer()};
+    if (rec && (*rec)[0].text().rfind('n', 0) == 0) rows[(*rec)[2].integer()] = {*r, (*rec)[1].integer()};  // its own
   }
   for (;;) {
     unsigned op = rng() % 10;

@@ -30,6 +30,10 @@ QByteArray encodeText(const QString& text, Charset charset) {
 }
 
 QString decodeText(const QByteArray& bytes, Charset charset) {
+  // A byte-order mark (as spreadsheet programs write before UTF-8 text) settles the
+  // character set and is no part of the text.
+  static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+  if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
   if (charset == Charset::Utf8) return QString::fromUtf8(bytes);
   QString out;
   out.reserve(bytes.size());

@@ -9,6 +9,7 @@ namespace velmor::exchange {
 enum class Charset { Ansi, Utf8 };
 
 QByteArray encodeText(const QString& text, Charset charset);  // unmappable: '?'
+// Bytes that begin with a UTF-8 byte-order mark are read as UTF-8, without the mark.
 QString decodeText(const QByteArray& bytes, Charset charset);
 
 // A file that holds NUL bytes is taken for binary, not text.

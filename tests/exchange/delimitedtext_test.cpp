@@ -105,3 +105,22 @@ TEST(DelimitedText, RefusesBinaryAndAnOpenQuote) {
   EXPECT_THROW(readDelimitedText(QByteArray("PK\x03\x04\0\0", 6), quotedTabs()), ExchangeError);
   EXPECT_THROW(readDelimitedText("\"never closed\r\n", quotedTabs()), ExchangeError);
 }
+
+// A byte-order mark says the file is UTF-8 whichever character set was chosen, and it
+// is not part of the first value or of the first column's name.
+TEST(DelimitedText, AByteOrderMarkIsDroppedAndReadsTheFileAsUtf8) {
+  const QByteArray file = "\xEF\xBB\xBF" "FName\tFCompany\r\nZo\xC3\xAB\tCo\r\n";
+  for (const Charset charset : {Charset::Ansi, Charset::Utf8}) {
+    TextOptions o = quotedTabs();
+    o.charset = charset;
+    o.titleLine = true;
+    SourceRecords r = readDelimitedText(file, o);
+    EXPECT_EQ(r.columnNames, QStringList({"FName", "FCompany"}));
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.records[0], QStringList({QString::fromUtf8("Zo\xC3\xAB"), "Co"}));
+    o.titleLine = false;
+    r = readDelimitedText(file, o);
+    ASSERT_EQ(r.records.size(), 2u);
+    EXPECT_EQ(r.records[0].front(), "FName");
+  }
+}

@@ -482,7 +482,20 @@ struct Cursor::Impl {
       return false;
     }
     bof = eof = false;
+    prefetchMembers(dir);
     return true;
+  }
+
+  // Walking the members, the next two rows are known: the table fetches the one after
+  // next's slot and the next one's memo texts into the processor's cache meanwhile.
+  void prefetchMembers(Direction dir) {
+    if (memberPos == kNoPosition || !membersKnown || memberPos >= members.size()) return;
+    const bool forward = dir == Direction::Forward;
+    auto at = [&](size_t steps) -> std::optional<RowId> {
+      if (forward ? memberPos + steps >= members.size() : memberPos < steps) return std::nullopt;
+      return members.row(forward ? memberPos + steps : memberPos - steps);
+    };
+    if (auto next = at(1)) table->prefetch(*next, at(2));
   }
 
   bool moveTo(RowId target) {

@@ -74,12 +74,18 @@ Result<std::string> MemoFile::read(uint64_t block, uint32_t length) {
     checked_.clear();
     checkedGeneration_ = store_.generation();
   }
-  if (!checked_.count(block)) {
+  if (!checked(block)) {
     if (checksum(reinterpret_cast<const uint8_t*>(text.data()), length) != get32(h + 8))
       return damaged(block, "is damaged");
-    checked_.insert(block);
+    markChecked(block);
   }
   return text;
+}
+
+void MemoFile::markChecked(uint64_t block) {
+  if (block % 64 != 0) return;  // not a block's place: never taken as checked
+  if (block / 64 >= checked_.size()) checked_.resize(end_ / 64 + 1);
+  checked_[block / 64] = true;
 }
 
 Result<uint64_t> MemoFile::store(Transaction& txn, const std::string& text) {

@@ -5,7 +5,7 @@
 // transaction, so a row never points at a half-written text.
 #include <array>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "format.h"
 #include "store.h"
@@ -39,8 +39,12 @@ class MemoFile {
   uint64_t end_ = format::kMemoHeaderSize;
   std::array<uint64_t, format::kMemoClasses> freeHeads_{};
   bool dirty_ = false;
-  // Blocks whose text matched its checksum since the cache was last filled.
-  std::unordered_set<uint64_t> checked_;
+  // Blocks whose text matched its checksum since the cache was last filled, a bit per 64
+  // bytes of the file (blocks start on such a boundary): a hash set would cost a cache
+  // miss per read.
+  std::vector<bool> checked_;
+  bool checked(uint64_t block) const { return block % 64 == 0 && block / 64 < checked_.size() && checked_[block / 64]; }
+  void markChecked(uint64_t block);
   uint64_t checkedGeneration_ = ~uint64_t{0};
 };
 

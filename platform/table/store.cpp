@@ -134,6 +134,14 @@ void Store::prefetch(uint64_t offset, size_t size) const {
   }
 }
 
+const uint8_t* Store::cachedAt(uint64_t offset, size_t size) const {
+  const uint64_t block = offset / kBlock;
+  if (size == 0 || offset + size > length_ || block != (offset + size - 1) / kBlock || block >= blocks_.size() ||
+      !blocks_[block])
+    return nullptr;
+  return blocks_[block].get() + offset % kBlock;
+}
+
 Status Store::read(uint64_t offset, uint8_t* out, size_t size) {
   if (Status s = checkRange(offset, size); !s) return s;
   while (size > 0) {

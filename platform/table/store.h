@@ -38,6 +38,9 @@ class Store {
   // Asks the processor to fetch the range where the cache holds it, ahead of a read;
   // reads nothing from the file.
   void prefetch(uint64_t offset, size_t size) const;
+  // The range where it lies inside one cached block, else nullptr; reads nothing. Only
+  // for hints: the bytes are not checked.
+  const uint8_t* cachedAt(uint64_t offset, size_t size) const;
   uint64_t length() const { return length_; }
   Status reloadLength();  // from the file
   void dropCache();

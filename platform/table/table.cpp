@@ -654,6 +654,19 @@ struct Table::Impl {
       data->prefetch(layout.headerSize + uint64_t{*row} * layout.slotSize, layout.slotSize);
   }
 
+  // The memo texts of a row whose slot is cached; its bytes are only a hint here.
+  void prefetchMemos(RowId row) {
+    if (!layout.hasMemo || !memoStore || row >= counters.slotCount) return;
+    const uint8_t* slot = data->cachedAt(layout.headerSize + uint64_t{row} * layout.slotSize, layout.slotSize);
+    if (!slot || slot[0] != kSlotLive) return;
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      if (layout.fields[i].type != FieldType::Memo || (slot[1 + i / 8] & (1u << (i % 8)))) continue;
+      const uint8_t* ref = slot + layout.offsets[i];
+      if (const uint64_t block = get64(ref); block != 0)
+        memoStore->prefetch(block, kMemoBlockHeader + std::min<size_t>(get32(ref + 8), 4096));
+    }
+  }
+
   template <typename Walk>
   std::optional<RowId> walk(int tag, Walk step) {
     if (tag < 0 || tag >= static_cast<int>(layout.tags.size())) return std::nullopt;
@@ -922,6 +935,13 @@ Result<Record> Table::readWithoutMemos(RowId row) { return impl_->readWithoutMem
 
 Result<Record> Table::readFields(RowId row, const std::vector<bool>& fields) {
   return impl_->readWithoutMemos(row, &fields);
+}
+
+void Table::prefetch(RowId next, std::optional<RowId> then) {
+  Impl& t = *impl_;
+  t.prefetchMemos(next);
+  if (then && *then < t.counters.slotCount)
+    t.data->prefetch(t.layout.headerSize + uint64_t{*then} * t.layout.slotSize, t.layout.slotSize);
 }
 
 std::optional<RowId> Table::first(int index) {

@@ -178,6 +178,12 @@ class Table {
   // come back Null. The slot's checks are the same.
   Result<Record> readFields(RowId row, const std::vector<bool>& fields);
 
+  // A hint from a walk that knows the rows it reads next: the slot of `then`, and the
+  // memo texts of `next` (whose slot an earlier hint fetched), are fetched into the
+  // processor's cache where this handle's cache holds them, so that they arrive while
+  // the caller works on the current row. Reads nothing from the files.
+  void prefetch(RowId next, std::optional<RowId> then);
+
   // Ordered access. `index` is a tag number of indexes(), or -1 for stored order.
   std::optional<RowId> first(int index);
   std::optional<RowId> last(int index);

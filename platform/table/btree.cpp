@@ -166,11 +166,11 @@ void IndexFile::forgetPages(uint64_t from, uint64_t to) {
   for (uint64_t page = from / kPageSize; page < verified_.size() && page * kPageSize < to; ++page) verified_[page] = 0;
 }
 
-IndexFile::Page IndexFile::fetch(uint32_t number) {
+const uint8_t* IndexFile::look(uint32_t number) {
   if (number == kNoPage || number >= pageCount_)
     throw IndexFault{store_.name() + ": page " + std::to_string(number) + " is out of range"};
-  Page page;
-  Status s = store_.read(uint64_t{number} * kPageSize, page.data(), kPageSize);
+  const uint8_t* page = nullptr;
+  Status s = store_.view(uint64_t{number} * kPageSize, kPageSize, page, spare_);
   if (!s) {
     if (s.code() == Code::Damaged) throw IndexFault{s.message()};
     throw StoreFault{s};
@@ -181,11 +181,17 @@ IndexFile::Page IndexFile::fetch(uint32_t number) {
   }
   if (verified_.size() <= number) verified_.resize(pageCount_ + 64);
   if (!verified_[number]) {
-    if (get32(page.data() + 12) != pageChecksum(page.data(), number) ||
-        (page[0] != kLeafPage && page[0] != kInnerPage))
+    if (get32(page + 12) != pageChecksum(page, number) || (page[0] != kLeafPage && page[0] != kInnerPage))
       throw IndexFault{store_.name() + ": page " + std::to_string(number) + " is damaged"};
     verified_[number] = 1;
   }
+  return page;
+}
+
+IndexFile::Page IndexFile::fetch(uint32_t number) {
+  const uint8_t* view = look(number);
+  Page page;
+  std::memcpy(page.data(), view, kPageSize);
   return page;
 }
 
@@ -207,27 +213,26 @@ uint32_t IndexFile::allocate() {
   return pageCount_++;
 }
 
-int IndexFile::compareAt(const Page& page, size_t offset, const std::string& key, int tag) const {
+int IndexFile::compareAt(const uint8_t* page, size_t offset, const std::string& key, int tag) const {
   const size_t keyLength = tags_[tag].keyLength;
   size_t n = std::min(keyLength, key.size());
-  int c = std::memcmp(page.data() + offset, key.data(), n);
+  int c = std::memcmp(page + offset, key.data(), n);
   if (c != 0) return c;
   return keyLength > key.size() ? 1 : keyLength < key.size() ? -1 : 0;
 }
 
-std::string IndexFile::keyAt(const Page& page, size_t index, int tag) const {
+std::string IndexFile::keyAt(const uint8_t* page, size_t index, int tag) const {
   const size_t keyLength = tags_[tag].keyLength;
   const size_t stride = page[0] == kLeafPage ? keyLength : keyLength + 4;
-  return std::string(reinterpret_cast<const char*>(page.data() + kPageHeader + index * stride),
-                     keyLength);
+  return std::string(reinterpret_cast<const char*>(page + kPageHeader + index * stride), keyLength);
 }
 
 uint32_t IndexFile::descend(int tag, const std::string& key, bool strict, std::vector<uint32_t>* path) {
   const size_t keyLength = tags_[tag].keyLength;
   uint32_t number = roots_[tag];
   for (size_t depth = 0; depth < kMaxDepth; ++depth) {
-    Page page = fetch(number);
-    size_t count = get16(page.data() + 2);
+    const uint8_t* page = look(number);
+    size_t count = get16(page + 2);
     if (page[0] == kLeafPage) {
       if (count > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
       return number;
@@ -245,17 +250,16 @@ uint32_t IndexFile::descend(int tag, const std::string& key, bool strict, std::v
       else
         hi = mid;
     }
-    number = lo == 0 ? get32(page.data() + 4)
-                     : get32(page.data() + kPageHeader + (lo - 1) * (keyLength + 4) + keyLength);
+    number = lo == 0 ? get32(page + 4) : get32(page + kPageHeader + (lo - 1) * (keyLength + 4) + keyLength);
   }
   throw IndexFault{store_.name() + ": tree is too deep"};
 }
 
-IndexFile::Page IndexFile::stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward) {
-  Page page = fetch(leaf);
+const uint8_t* IndexFile::stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward) {
+  const uint8_t* page = look(leaf);
   if (page[0] != kLeafPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
-  if (get16(page.data() + 2) > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
-  if (from != kNoPage && get32(page.data() + (forward ? 8 : 4)) != from)
+  if (get16(page + 2) > leafCapacity(tag)) throw IndexFault{store_.name() + ": leaf page is damaged"};
+  if (from != kNoPage && get32(page + (forward ? 8 : 4)) != from)
     throw IndexFault{store_.name() + ": leaf chain is damaged (page " + std::to_string(leaf) +
                      " does not link back to page " + std::to_string(from) + ")"};
   return page;
@@ -265,16 +269,16 @@ std::optional<std::string> IndexFile::firstFrom(int tag, uint32_t leaf, size_t i
                                                 bool strict) {
   uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_; ++steps) {
-    Page page = stepToLeaf(tag, leaf, from, true);
-    if (index < get16(page.data() + 2)) {
+    const uint8_t* page = stepToLeaf(tag, leaf, from, true);
+    if (index < get16(page + 2)) {
       std::string key = keyAt(page, index, tag);
       if (strict ? key <= bound : key < bound) throw IndexFault{store_.name() + ": keys are out of order"};
       auto found = remember(tag, leaf, index, std::move(key));
-      if (index + 1 < get16(page.data() + 2)) hints_[tag].following = slotOfKey(keyAt(page, index + 1, tag));
+      if (index + 1 < get16(page + 2)) hints_[tag].following = slotOfKey(keyAt(page, index + 1, tag));
       return found;
     }
     from = leaf;
-    leaf = get32(page.data() + 4);
+    leaf = get32(page + 4);
     index = 0;
     if (leaf == kNoPage) return std::nullopt;
   }
@@ -302,15 +306,15 @@ const IndexFile::Hint* IndexFile::hintFor(int tag, const std::string& key) {
 std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t limit, const std::string& bound) {
   uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_; ++steps) {
-    Page page = stepToLeaf(tag, leaf, from, false);
-    size_t n = std::min<size_t>(get16(page.data() + 2), limit);
+    const uint8_t* page = stepToLeaf(tag, leaf, from, false);
+    size_t n = std::min<size_t>(get16(page + 2), limit);
     if (n > 0) {
       std::string key = keyAt(page, n - 1, tag);
       if (key >= bound) throw IndexFault{store_.name() + ": keys are out of order"};
       return remember(tag, leaf, n - 1, std::move(key));
     }
     from = leaf;
-    leaf = get32(page.data() + 8);
+    leaf = get32(page + 8);
     limit = SIZE_MAX;
     if (leaf == kNoPage) return std::nullopt;
   }
@@ -319,13 +323,12 @@ std::optional<std::string> IndexFile::lastFrom(int tag, uint32_t leaf, size_t li
 
 namespace {
 // Position of the first key >= key (or > key when `upper`) in a leaf.
-size_t leafBound(const std::array<uint8_t, kPageSize>& page, size_t keyLength, const std::string& key,
-                 bool upper) {
-  size_t lo = 0, hi = get16(page.data() + 2);
+size_t leafBound(const uint8_t* page, size_t keyLength, const std::string& key, bool upper) {
+  size_t lo = 0, hi = get16(page + 2);
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
     size_t n = std::min(keyLength, key.size());
-    int c = std::memcmp(page.data() + kPageHeader + mid * keyLength, key.data(), n);
+    int c = std::memcmp(page + kPageHeader + mid * keyLength, key.data(), n);
     if (c == 0) c = keyLength > key.size() ? 1 : keyLength < key.size() ? -1 : 0;
     if (upper ? c <= 0 : c < 0)
       lo = mid + 1;
@@ -351,14 +354,12 @@ std::optional<std::string> IndexFile::after(int tag, const std::string& key) {
     return firstFrom(tag, h.leaf, h.index + 1, key, true);
   }
   uint32_t leaf = descend(tag, key, false, nullptr);
-  Page page = fetch(leaf);
-  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, true), key, true);
+  return firstFrom(tag, leaf, leafBound(look(leaf), tags_[tag].keyLength, key, true), key, true);
 }
 
 std::optional<std::string> IndexFile::atOrAfter(int tag, const std::string& key) {
   uint32_t leaf = descend(tag, key, true, nullptr);
-  Page page = fetch(leaf);
-  return firstFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false), key, false);
+  return firstFrom(tag, leaf, leafBound(look(leaf), tags_[tag].keyLength, key, false), key, false);
 }
 
 std::optional<std::string> IndexFile::before(int tag, const std::string& key) {
@@ -367,33 +368,32 @@ std::optional<std::string> IndexFile::before(int tag, const std::string& key) {
     return lastFrom(tag, h.leaf, h.index, key);
   }
   uint32_t leaf = descend(tag, key, true, nullptr);
-  Page page = fetch(leaf);
-  return lastFrom(tag, leaf, leafBound(page, tags_[tag].keyLength, key, false), key);
+  return lastFrom(tag, leaf, leafBound(look(leaf), tags_[tag].keyLength, key, false), key);
 }
 
 std::vector<std::string> IndexFile::allKeys(int tag) {
   std::vector<std::string> keys;
   uint32_t leaf = descend(tag, std::string(), false, nullptr);
-  if (get32(fetch(leaf).data() + 8) != kNoPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
+  if (get32(look(leaf) + 8) != kNoPage) throw IndexFault{store_.name() + ": leaf chain is damaged"};
   uint32_t from = kNoPage;
   for (uint32_t steps = 0; steps <= pageCount_ && leaf != kNoPage; ++steps) {
-    Page page = stepToLeaf(tag, leaf, from, true);
-    for (size_t i = 0; i < get16(page.data() + 2); ++i) {
+    const uint8_t* page = stepToLeaf(tag, leaf, from, true);
+    for (size_t i = 0; i < get16(page + 2); ++i) {
       keys.push_back(keyAt(page, i, tag));
       if (keys.size() > 1 && keys[keys.size() - 2] >= keys.back())
         throw IndexFault{store_.name() + ": keys are out of order in page " + std::to_string(leaf)};
     }
     from = leaf;
-    leaf = get32(page.data() + 4);
+    leaf = get32(page + 4);
   }
   if (leaf != kNoPage) throw IndexFault{store_.name() + ": leaf chain loops"};
   return keys;
 }
 
 bool IndexFile::contains(int tag, const std::string& key) {
-  Page page = fetch(descend(tag, key, false, nullptr));
+  const uint8_t* page = look(descend(tag, key, false, nullptr));
   size_t pos = leafBound(page, tags_[tag].keyLength, key, false);
-  return pos < get16(page.data() + 2) && keyAt(page, pos, tag) == key;
+  return pos < get16(page + 2) && keyAt(page, pos, tag) == key;
 }
 
 void IndexFile::insert(Transaction& txn, int tag, const std::string& key) {
@@ -402,7 +402,7 @@ void IndexFile::insert(Transaction& txn, int tag, const std::string& key) {
   uint32_t leaf = descend(tag, key, false, &path);
   Page page = fetch(leaf);
   size_t count = get16(page.data() + 2);
-  size_t pos = leafBound(page, keyLength, key, false);
+  size_t pos = leafBound(page.data(), keyLength, key, false);
   uint8_t* keys = page.data() + kPageHeader;
   if (count < leafCapacity(tag)) {
     std::memmove(keys + (pos + 1) * keyLength, keys + pos * keyLength, (count - pos) * keyLength);
@@ -413,7 +413,7 @@ void IndexFile::insert(Transaction& txn, int tag, const std::string& key) {
   }
   // Split. Keys that arrive in ascending order (appends) leave the left page full.
   std::vector<std::string> all;
-  for (size_t i = 0; i < count; ++i) all.push_back(keyAt(page, i, tag));
+  for (size_t i = 0; i < count; ++i) all.push_back(keyAt(page.data(), i, tag));
   all.insert(all.begin() + static_cast<long>(pos), key);
   uint32_t oldNext = get32(page.data() + 4);
   size_t leftCount = (pos == count && oldNext == kNoPage) ? count : all.size() / 2;
@@ -461,7 +461,7 @@ void IndexFile::insertIntoParent(Transaction& txn, int tag, std::vector<uint32_t
   Page page = fetch(parent);
   size_t count = get16(page.data() + 2);
   size_t pos = 0;
-  while (pos < count && compareAt(page, kPageHeader + pos * stride, separator, tag) <= 0) ++pos;
+  while (pos < count && compareAt(page.data(), kPageHeader + pos * stride, separator, tag) <= 0) ++pos;
   uint8_t* entries = page.data() + kPageHeader;
   if (count < innerCapacity(tag)) {
     std::memmove(entries + (pos + 1) * stride, entries + pos * stride, (count - pos) * stride);
@@ -473,7 +473,7 @@ void IndexFile::insertIntoParent(Transaction& txn, int tag, std::vector<uint32_t
   }
   std::vector<std::pair<std::string, uint32_t>> all;
   for (size_t i = 0; i < count; ++i)
-    all.emplace_back(keyAt(page, i, tag), get32(entries + i * stride + keyLength));
+    all.emplace_back(keyAt(page.data(), i, tag), get32(entries + i * stride + keyLength));
   all.insert(all.begin() + static_cast<long>(pos), {separator, right});
   size_t mid = all.size() / 2;
   uint32_t newRight = allocate();
@@ -502,8 +502,8 @@ void IndexFile::erase(Transaction& txn, int tag, const std::string& key) {
   uint32_t leaf = descend(tag, key, false, nullptr);
   Page page = fetch(leaf);
   size_t count = get16(page.data() + 2);
-  size_t pos = leafBound(page, keyLength, key, false);
-  if (pos >= count || compareAt(page, kPageHeader + pos * keyLength, key, tag) != 0)
+  size_t pos = leafBound(page.data(), keyLength, key, false);
+  if (pos >= count || compareAt(page.data(), kPageHeader + pos * keyLength, key, tag) != 0)
     throw IndexFault{store_.name() + ": a row's key is missing from tag " + tags_[tag].name};
   uint8_t* keys = page.data() + kPageHeader;
   std::memmove(keys + pos * keyLength, keys + (pos + 1) * keyLength, (count - pos - 1) * keyLength);

@@ -73,12 +73,15 @@ class IndexFile {
     size_t index;
   };
 
+  // A checked page as the store's cache holds it: valid until the store's next read or
+  // change. Walks read pages this way; fetch() copies one that is about to be changed.
+  const uint8_t* look(uint32_t number);
   Page fetch(uint32_t number);
   void put(Transaction& txn, uint32_t number, Page& page);
   uint32_t allocate();
   size_t leafCapacity(int tag) const;
   size_t innerCapacity(int tag) const;
-  int compareAt(const Page& page, size_t offset, const std::string& key, int tag) const;
+  int compareAt(const uint8_t* page, size_t offset, const std::string& key, int tag) const;
   // Descends to the leaf for `key`; `strict` picks the child for keys < key.
   uint32_t descend(int tag, const std::string& key, bool strict, std::vector<uint32_t>* path);
   // Walks along the leaf chain to the first (last) key from a place in a leaf. The key
@@ -88,8 +91,8 @@ class IndexFile {
   std::optional<std::string> firstFrom(int tag, uint32_t leaf, size_t index, const std::string& bound, bool strict);
   std::optional<std::string> lastFrom(int tag, uint32_t leaf, size_t count, const std::string& bound);
   // Fetches the leaf a walk steps to from `from` (kNoPage: the walk starts there).
-  Page stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward);
-  std::string keyAt(const Page& page, size_t index, int tag) const;
+  const uint8_t* stepToLeaf(int tag, uint32_t leaf, uint32_t from, bool forward);
+  std::string keyAt(const uint8_t* page, size_t index, int tag) const;
   void insertIntoParent(Transaction& txn, int tag, std::vector<uint32_t>& path, size_t level,
                         const std::string& separator, uint32_t right);
 
@@ -101,6 +104,7 @@ class IndexFile {
   uint64_t stamp_ = 0;
   bool headerDirty_ = false;
   std::vector<uint8_t> verified_;  // pages whose checksum was checked since the last cache drop
+  std::vector<uint8_t> spare_;     // for Store::view
   uint64_t verifiedGeneration_ = 0;
 
   // Where the last key returned for each tag lies, so that a walk steps from there

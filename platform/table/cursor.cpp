@@ -302,10 +302,7 @@ struct Cursor::Impl {
     members.clear();
     for (auto r = walked(table->seekAtOrAfter(tag, tagKey)); r; r = walked(table->next(tag, *r))) {
       std::optional<Record> rec = readRow(*r, filter->readsMemos(), &wanted);
-      if (!fault.isOk()) {
-        members.clear();
-        return true;  // not known: a later operation reads them again
-      }
+      if (!fault.isOk()) break;
       if (!rec) continue;
       if (!inTagRange(*rec)) break;
       if (!filter->matches(*rec)) continue;

@@ -84,7 +84,9 @@ void Connection::connect() {
     const QString value = ini::readString(adsIniFile_, QStringLiteral("Databases"), aliasName_);
     if (value.isEmpty())
       failAlias(aliasName_, QStringLiteral("no entry in section [Databases] of ") + adsIniFile_);
-    const qsizetype semicolon = value.indexOf(QLatin1Char(';'));
+    // The table type follows the last ";", so that a folder whose name holds one
+    // (which velmornetset accepts) still resolves.
+    const qsizetype semicolon = value.lastIndexOf(QLatin1Char(';'));
     folder = semicolon < 0 ? value : value.left(semicolon);
     type = semicolon < 0 ? QString() : value.mid(semicolon + 1, 1).toUpper();
     if (type != QLatin1String("A"))

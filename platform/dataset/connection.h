@@ -7,7 +7,7 @@
 //     by ":" or ";"), in that order, and only those;
 //  2. otherwise: the program's own folder, then the folders of PATH, in that order;
 //  3. when neither finds a file: the fixed system place /etc/velmor/ads.ini.
-// The alias is the key of that name in section "Databases"; everything before the first
+// The alias is the key of that name in section "Databases"; everything before the last
 // ";" of its value is the data folder, the letter after it the table type ("A": the
 // engine's tables, the only type there is).
 //

@@ -78,17 +78,21 @@ TEST_F(AdsIniTree, FromEnvironmentReadsAdsiniPath) {
   EXPECT_EQ(AdsIniSearch::fromEnvironment().searchPath, qEnvironmentVariable("PATH"));
 }
 
+// The table type follows the last ";": a folder's own name may hold one.
 TEST_F(AdsIniTree, AliasResolvesToTheDataFolderAndTableType) {
-  const QString data = folder("data");
-  iniIn("prog", "[Databases]\nvelmorcalls=" + data.toUtf8() + ";A\nVersion=0\n");
-  Connection connection;
-  connection.setAdsIniSearch(search());
-  connection.connect();
-  EXPECT_TRUE(connection.isConnected());
-  EXPECT_EQ(connection.dataFolder(), data);
-  EXPECT_EQ(connection.tableType(), "A");
-  EXPECT_EQ(connection.adsIniFile(), QDir(root.filePath("prog")).filePath("ads.ini"));
-  EXPECT_EQ(connection.tablePath("calls.adt"), QDir(data).filePath("calls.adt"));
+  for (const QString name : {QString("data"), QString("Calls; 2026"), QString::fromUtf8("da ta \xC3\xA9;x")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString data = folder(name);
+    iniIn("prog", "[Databases]\nvelmorcalls=" + data.toUtf8() + ";A\nVersion=0\n");
+    Connection connection;
+    connection.setAdsIniSearch(search());
+    connection.connect();
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(connection.dataFolder(), data);
+    EXPECT_EQ(connection.tableType(), "A");
+    EXPECT_EQ(connection.adsIniFile(), QDir(root.filePath("prog")).filePath("ads.ini"));
+    EXPECT_EQ(connection.tablePath("calls.adt"), QDir(data).filePath("calls.adt"));
+  }
 }
 
 TEST_F(AdsIniTree, AliasThatDoesNotResolveFailsWithItsReason) {

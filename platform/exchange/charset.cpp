@@ -29,6 +29,13 @@ QByteArray encodeText(const QString& text, Charset charset) {
   return out;
 }
 
+bool representable(const QString& text, Charset charset) {
+  if (charset == Charset::Utf8) return true;
+  for (QChar c : text)
+    if (ansiByte(c.unicode()) == '?' && c != QLatin1Char('?')) return false;
+  return true;
+}
+
 QString decodeText(const QByteArray& bytes, Charset charset) {
   // A byte-order mark (as spreadsheet programs write before UTF-8 text) settles the
   // character set and is no part of the text.

@@ -9,6 +9,8 @@ namespace velmor::exchange {
 enum class Charset { Ansi, Utf8 };
 
 QByteArray encodeText(const QString& text, Charset charset);  // unmappable: '?'
+// Whether every character of `text` has a byte in `charset` (UTF-8 has them all).
+bool representable(const QString& text, Charset charset);
 // Bytes that begin with a UTF-8 byte-order mark are read as UTF-8, without the mark.
 QString decodeText(const QByteArray& bytes, Charset charset);
 

@@ -80,6 +80,19 @@ QByteArray writeText(const Sheet& sheet, const TextOptions& options, const DataF
   return encodeText(text, options.charset);
 }
 
+UnwritableValues unwritableValues(const Sheet& sheet, const TextOptions& options, const DataFormats& formats) {
+  UnwritableValues result;
+  for (size_t r = 0; r < sheet.rows.size(); ++r)
+    for (size_t c = 0; c < sheet.columns.size(); ++c) {
+      if (representable(formats.format(sheet.rows[r][c], sheet.columns[c].kind), options.charset)) continue;
+      if (result.count++ == 0) {
+        result.firstRecord = static_cast<int>(r) + 1;
+        result.firstColumn = sheet.columns[c].name;
+      }
+    }
+  return result;
+}
+
 SourceRecords readDelimitedText(const QByteArray& bytes, const TextOptions& options) {
   if (!looksLikeText(bytes)) throw ExchangeError("The file is not a text file");
   const QString text = decodeText(bytes, options.charset);

@@ -29,6 +29,16 @@ struct TextOptions {
 // reader would take for a qualifier): it goes in double quotes, inner ones doubled.
 QByteArray writeText(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
 
+// The values that writeText cannot write whole in the chosen character set (their
+// missing characters become '?'): how many, and the first one's record (from 1) and
+// column.
+struct UnwritableValues {
+  int count = 0;
+  int firstRecord = 0;
+  QString firstColumn;
+};
+UnwritableValues unwritableValues(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
+
 // Reads delimited text. Without a title line the columns are named "Field1",
 // "Field2", ... A qualified value may hold separators and line breaks. Raises
 // ExchangeError for bytes that are not text.

@@ -115,7 +115,18 @@ bool ExportWizard::runExport() {
   const bool ran = runGuarded([&] {
     const Sheet sheet = sheetFromTable(*settings_.table);
     writeFile(sheet);
-    outcome->setText(QStringLiteral("%1 record(s) exported.").arg(sheet.rows.size()));
+    QString text = QStringLiteral("%1 record(s) exported.").arg(sheet.rows.size());
+    // A text file in ANSI has no place for Greek or CJK letters: say so rather than
+    // let the '?' that stands for them pass unseen.
+    const bool asText = format() == Format::Text || format() == Format::Clipboard;
+    const UnwritableValues lost = asText ? unwritableValues(sheet, textOptions->options(), settings_.formats)
+                                        : UnwritableValues{};
+    if (lost.count > 0)
+      text += QStringLiteral(" %1 value(s) held characters that the chosen character set lacks; they were "
+                             "written as \"?\", the first in record %2, field %3. UTF-8 keeps them.")
+                  .arg(lost.count).arg(lost.firstRecord).arg(lost.firstColumn);
+    outcome->setText(text);
+    if (lost.count > 0) Messages::warning(this, text);
     ok = true;
   });
   return ran && ok;

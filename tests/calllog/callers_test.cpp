@@ -781,6 +781,27 @@ TEST_F(CallersExportTest, TheClipboardGetsTheTextFormat) {
   EXPECT_EQ(readBack("text", file("clipboard.txt")), expectedRows());
 }
 
+// ANSI has no Greek letters: the export writes '?' for them and says so; UTF-8 keeps them.
+TEST_F(CallersExportTest, ValuesThatAnsiCannotHoldAreReported) {
+  dm->dbname.last();
+  dm->dbname.edit();
+  dm->dbname.fieldByName("FNotes").setAsString(QString::fromUtf8("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"));
+  dm->dbname.post();
+  auto w = exportWizard();
+  w->fileEdit->setText(file("ansi.txt"));
+  ASSERT_TRUE(w->runExport());
+  ASSERT_EQ(Messages::shownTexts().size(), 1);
+  const QString said = Messages::shownTexts()[0];
+  EXPECT_TRUE(said.startsWith("2 record(s) exported. 1 value(s) held characters")) << said.toStdString();
+  EXPECT_TRUE(said.contains("record 2, field FNotes")) << said.toStdString();
+  EXPECT_EQ(w->outcome->text(), said);
+  Messages::clearShown();
+  w->textOptions->charset->setCurrentIndex(1);  // UTF-8
+  ASSERT_TRUE(w->runExport());
+  EXPECT_TRUE(Messages::shownTexts().isEmpty());
+  EXPECT_EQ(w->outcome->text(), "2 record(s) exported.");
+}
+
 TEST_F(CallersExportTest, AFileThatCannotBeWrittenIsReportedAndTheWizardStaysOpen) {
   auto w = exportWizard();
   w->fileEdit->setText(file("no such folder/Callers.TXT"));

@@ -124,3 +124,18 @@ TEST(DelimitedText, AByteOrderMarkIsDroppedAndReadsTheFileAsUtf8) {
     EXPECT_EQ(r.records[0].front(), "FName");
   }
 }
+
+TEST(DelimitedText, ValuesThatTheCharacterSetCannotHoldAreCountedAndTheFirstNamed) {
+  Sheet s;
+  s.columns = {{"Name", ColumnKind::Text, 0}, {"Notes", ColumnKind::Memo, 0}, {"Count", ColumnKind::Integer, 0}};
+  s.rows = {{QString::fromUtf8("Zo\xC3\xAB \xE2\x82\xAC ?"), QString("plain"), 1},
+            {QString("Ann"), QString::fromUtf8("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"), 2},
+            {QString::fromUtf8("\xE4\xB8\xAD"), QString(), 3}};
+  TextOptions o;
+  const UnwritableValues ansi = unwritableValues(s, o, {});
+  EXPECT_EQ(ansi.count, 2);
+  EXPECT_EQ(ansi.firstRecord, 2);
+  EXPECT_EQ(ansi.firstColumn, "Notes");
+  o.charset = Charset::Utf8;
+  EXPECT_EQ(unwritableValues(s, o, {}).count, 0);
+}

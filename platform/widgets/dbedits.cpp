@@ -83,6 +83,7 @@ void DbTextEdit::focusOutEvent(QFocusEvent* event) {
 DbMaskEdit::DbMaskEdit(QWidget* parent) : MaskEdit(parent), link_(this) {
   link_.onShowField = [this] {
     const auto f = link_.field();
+    setStoredWidth(f && f->type() == table::FieldType::Character ? f->size() : 0);
     setValue(f ? f->asString() : QString());
   };
   link_.onWriteField = [this] {
@@ -91,7 +92,7 @@ DbMaskEdit::DbMaskEdit(QWidget* parent) : MaskEdit(parent), link_(this) {
     }
     link_.field()->setAsString(value());
   };
-  // A mask fixes the length itself; free text stops at the field's width.
+  // A mask is cut to the field's width (onShowField); free text stops at it.
   link_.limitToField(this, [this] { return editMask().isFreeText(); });
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!link_.isEditing() && !tryBeginChange(link_)) return link_.reset();

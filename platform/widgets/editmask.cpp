@@ -102,6 +102,20 @@ EditMask EditMask::parse(const QString& notation) {
   return m;
 }
 
+EditMask EditMask::cutTo(int width) const {
+  EditMask cut = *this;
+  if (width <= 0) return cut;
+  int stored = 0;
+  size_t kept = 0;
+  for (; kept < positions_.size(); ++kept) {
+    const bool isStored = !positions_[kept].literal || storesLiterals_;
+    if (isStored && stored == width) break;
+    if (isStored) ++stored;
+  }
+  cut.positions_.resize(kept);
+  return cut;
+}
+
 QString EditMask::qtInputMask() const {
   if (isFreeText()) return {};
   QString out;

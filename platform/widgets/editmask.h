@@ -66,6 +66,10 @@ class EditMask {
   // Whether input position `index` of `shown` holds a character.
   bool isFilled(const QString& shown, int index) const;
 
+  // The mask without the positions past those whose stored value fits `width`
+  // characters (0: all of them); the notation stays as given.
+  EditMask cutTo(int width) const;
+
  private:
   QString notation_;
   std::vector<Position> positions_;

@@ -9,8 +9,19 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void MaskEdit::setEditMask(const QString& notation) {
+  notation_ = notation;
+  applyMask();
+}
+
+void MaskEdit::setStoredWidth(int width) {
+  if (width == storedWidth_) return;
+  storedWidth_ = width;
+  applyMask();
+}
+
+void MaskEdit::applyMask() {
   const QString kept = value();
-  mask_ = EditMask::parse(notation);
+  mask_ = EditMask::parse(notation_).cutTo(storedWidth_);
   {
     QSignalBlocker block(this);
     setInputMask(mask_.qtInputMask());

@@ -15,6 +15,9 @@ class MaskEdit : public QLineEdit {
 
   // Replaces the mask; the value shown so far is kept and shown in the new form.
   void setEditMask(const QString& notation);
+  // The width of what the value may hold (0: any): a mask that would store more is
+  // cut to the positions that fit, so that nothing typed is lost on the way in.
+  void setStoredWidth(int width);
   const EditMask& editMask() const { return mask_; }
 
   // Whether unfilled required positions may be handed over (they are refused if not).
@@ -31,6 +34,10 @@ class MaskEdit : public QLineEdit {
   void contentChanged();
 
  private:
+  void applyMask();
+
+  QString notation_;
+  int storedWidth_ = 0;
   EditMask mask_;
   bool ignoreBlanks_ = false;
 };

@@ -141,6 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"999\\-999\\-9999;1;_", "", "___-___-____", ""},
         LoadCase{"", "free text", "free text", "free text"}));
 
+TEST(EditMask, CutToAWidthKeepsThePositionsWhoseStoredValueFits) {
+  struct Case {
+    const char* notation;
+    int width;
+    const char* qtMask;
+  };
+  const Case cases[] = {
+      {"000\\-000\\-0000;1;_", 7, "999-999;_"},   // literals count when stored
+      {"000\\-000\\-0000;0;_", 7, "999-999-9;_"},  // and not when they are not
+      {"000\\-000\\-0000;1;_", 12, "999-999-9999;_"},
+      {"000\\-000\\-0000;1;_", 0, "999-999-9999;_"},  // no limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notation);
+    const EditMask cut = EditMask::parse(c.notation).cutTo(c.width);
+    EXPECT_EQ(cut.qtInputMask().toStdString(), c.qtMask);
+    EXPECT_EQ(cut.notation().toStdString(), c.notation);
+  }
+}
+
 TEST(MaskEdit, KeepsTheValueWhenTheMaskChanges) {
   MaskEdit edit;
   edit.setEditMask(QStringLiteral("999\\-999\\-9999;1;_"));

@@ -286,6 +286,24 @@ TEST_F(EditorTest, IncompleteMaskIsRefusedAndTheRowStaysInEditing) {
   EXPECT_EQ(tables.stored("Phone").value(0), "55");
 }
 
+// A mask of more positions than the field keeps is cut to the field's width: the
+// editor takes no digit that the post would drop.
+TEST_F(EditorTest, AMaskLongerThanItsFieldTakesOnlyWhatTheFieldKeeps) {
+  const QString notation = "+99 (999) 9999-9999 x9999;1;_";  // 25 characters stored
+  auto* phone = add<DbMaskEdit>("Phone");                     // 20 wide
+  phone->setEditMask(notation);
+  testing::activate(&window);
+  phone->setFocus();
+  phone->selectAll();
+  QTest::keyClick(phone, Qt::Key_Delete);
+  phone->setCursorPosition(0);
+  QTest::keyClicks(phone, "4412345678901234");
+  EXPECT_EQ(phone->shownText(), "+44 (123) 4567-8901 ");
+  EXPECT_EQ(phone->editMask().notation(), notation);
+  clickPost();
+  EXPECT_EQ(tables.stored("Phone").value(0), "+44 (123) 4567-8901");
+}
+
 TEST_F(EditorTest, ReadOnlyCheckBoxRefusesAClick) {
   auto* box = add<DbCheckBox>("Flag");
   box->setReadOnly(true);

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libzip-dev zlib1g-dev zip unzip python3
+  libicu-dev
   libchm-dev fp-utils
   libhunspell-dev hunspell-en-us
   libsodium-dev

@@ -22,7 +22,8 @@ class Field {
   table::FieldType type() const;
   int size() const;                                // width of a character field, else 0
   // True when the field keeps `text` whole; false when storing it would cut it (a
-  // character field holds size() bytes of UTF-8). Fields of other types: always true.
+  // character field holds size() characters of any script; one of an older table still
+  // open elsewhere, size() bytes of UTF-8). Fields of other types: always true.
   bool holds(const QString& text) const;
 
   // ---- reading (a field without a value reads as "", 0, false, a null QDate/QTime)
@@ -45,7 +46,7 @@ class Field {
   // sets the component's modified flag (also of an equal value) except inside the
   // new-record event, and tells the data sources fieldChanged(). An autoincrement field
   // cannot be assigned ("NAME: Field 'Dseq' cannot be modified").
-  // Character fields keep at most size() characters (UTF-8 bytes, cut at a character
+  // Character fields keep at most size() characters (see holds(); cut at a character
   // boundary). setAsString converts for the other types: integer text, "True"/"False"
   // (also "T"/"F", "Y"/"N", any case) for logicals, a date in the short date format,
   // "hh:mm" or "hh:mm:ss" for times; "" clears the field; a text that does not convert

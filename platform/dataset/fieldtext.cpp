@@ -96,17 +96,12 @@ Value valueFromText(const table::FieldDef& def, const QString& text) {
   }
 }
 
-std::string cutToWidth(std::string text, int bytes) {
-  if (bytes < 0 || text.size() <= static_cast<size_t>(bytes)) return text;
-  size_t end = static_cast<size_t>(bytes);
-  // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
+std::string cutToWidth(const table::FieldDef& def, std::string text) {
+  return table::storedText(def, std::move(text));
 }
 
 bool holdsWhole(const table::FieldDef& def, const QString& text) {
-  return def.type != FieldType::Character || text.toUtf8().size() <= def.width;
+  return def.type != FieldType::Character || table::holdsText(def, text.toStdString());
 }
 
 bool fitsType(FieldType type, const Value& value) {

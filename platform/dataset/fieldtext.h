@@ -20,10 +20,10 @@ QString displayText(const table::FieldDef& def, const table::Value& value);
 // A value of the field's type read from `text`; "" gives Null. Raises
 // velmor::DatabaseError for a text that does not convert.
 table::Value valueFromText(const table::FieldDef& def, const QString& text);
-// `text` cut to at most `bytes` bytes, never inside a UTF-8 character.
-std::string cutToWidth(std::string text, int bytes);
-// True when a field of this definition keeps `text` whole (a character field holds
-// `width` bytes of UTF-8; other types always).
+// `text` cut to what a character field keeps: its width in characters (in UTF-8 bytes
+// for a field of an older table that still counts bytes), never inside a character.
+std::string cutToWidth(const table::FieldDef& def, std::string text);
+// True when a field of this definition keeps `text` whole (other types: always).
 bool holdsWhole(const table::FieldDef& def, const QString& text);
 // True when `value` may be stored in a field of this type (Null always may).
 bool fitsType(table::FieldType type, const table::Value& value);

@@ -315,7 +315,7 @@ struct TableComponent::Impl {
     if (!fitsType(def.type, value))
       fail<DatabaseError>("Type mismatch for field '" + def.name + "'");
     if (def.type == table::FieldType::Character && !value.isNull())
-      value = Value(cutToWidth(value.text(), def.width));
+      value = Value(cutToWidth(def, value.text()));
     buffer[index] = std::move(value);
     if (!inNewRecordEvent) self.modified_ = true;
     const QString name = QString::fromStdString(def.name);

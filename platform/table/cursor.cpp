@@ -21,6 +21,7 @@
 
 #include "keys.h"
 #include "table.h"
+#include "text.h"
 
 namespace velmor::table {
 
@@ -39,35 +40,14 @@ std::string_view textOf(const Value& v) {
   return {};
 }
 
-// The bytes of `text` that fit `width`, without splitting a UTF-8 character.
-size_t cutLength(std::string_view text, size_t width) {
-  if (text.size() <= width) return text.size();
-  size_t cut = width;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
-
-char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The order of one key field as the index files hold it (keys.cpp): character fields
-// cut to their width, folded to upper case (ASCII letters) and padded with blanks,
-// compared byte by byte; numbers, dates and times by value; false before true. It
-// tells whether a row lies in an index range, so it must stay the index's order exactly.
+// as their case-folded UTF-8 cut to the width and padded with blanks, compared byte by
+// byte; numbers, dates and times by value; false before true. It tells whether a row
+// lies in an index range, so it must stay the index's order exactly.
 int compareKeyValue(const FieldDef& field, const Value& a, const Value& b) {
   switch (field.type) {
-    case FieldType::Character: {
-      std::string_view x = textOf(a), y = textOf(b);
-      const size_t width = static_cast<size_t>(field.width);
-      x = x.substr(0, cutLength(x, width));
-      y = y.substr(0, cutLength(y, width));
-      const size_t n = std::max(x.size(), y.size());
-      for (size_t i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(i < x.size() ? folded(x[i]) : ' ');
-        const auto cy = static_cast<unsigned char>(i < y.size() ? folded(y[i]) : ' ');
-        if (cx != cy) return cx < cy ? -1 : 1;
-      }
-      return 0;
-    }
+    case FieldType::Character:
+      return compareFolded(textOf(a), textOf(b), static_cast<size_t>(field.width), true);
     case FieldType::Logical: return int(a.logical()) - int(b.logical());
     case FieldType::Memo: return 0;
     case FieldType::Date: return a.date() < b.date() ? -1 : (b.date() < a.date() ? 1 : 0);
@@ -509,13 +489,27 @@ struct Cursor::Impl {
     for (auto r = walked(table->seekAtOrAfter(index, k)); r; r = walked(table->next(index, *r))) {
       const bool member = isMember(*r);  // read first: a damaged row is the fault
       if (!fault.isOk() || table->compareKey(index, *r, k) != 0) return false;
-      if (member && inRange(*r)) {
+      if (member && inRange(*r) && holdsSought(scratch, k)) {
         place(*r, std::move(scratch));
         bof = eof = false;
         return true;
       }
     }
     return false;
+  }
+
+  // Keys hold only the first `width` bytes of a text, so rows of equal key may differ
+  // beyond them: a seek takes the row whose own texts are the sought ones (as the field
+  // would store them: cut to its width), case and trailing blanks aside.
+  bool holdsSought(const Record& rec, const std::vector<Value>& k) const {
+    const auto& fields = table->fields();
+    for (size_t i = 0; i < k.size() && i < keyFields.size(); ++i) {
+      const int f = keyFields[i];
+      if (f < 0 || fields[f].type != FieldType::Character || static_cast<size_t>(f) >= rec.size()) continue;
+      const std::string sought = storedText(fields[f], std::string(textOf(k[i])));
+      if (compareFolded(textOf(rec[f]), sought, std::string_view::npos, false) != 0) return false;
+    }
+    return true;
   }
 
   Status refresh() {

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "table.h"
+#include "text.h"
 
 namespace velmor::table {
 
@@ -76,17 +77,10 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
   return s;
 }
 
-// Text order of filters: letter case and trailing blanks do not count.
+// Text order of filters: letter case (of any script, folded as keys fold it) and
+// trailing blanks do not count.
 int compareText(std::string_view a, std::string_view b) {
-  a = withoutTrailingBlanks(a);
-  b = withoutTrailingBlanks(b);
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int ca = std::toupper(static_cast<unsigned char>(a[i]));
-    int cb = std::toupper(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return compareFolded(a, b, std::string_view::npos, false);
 }
 
 // Reads "MM/dd/ccyy" or "dd/MM/ccyy". A blank text (or one of separators and blanks

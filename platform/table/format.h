@@ -15,8 +15,11 @@ namespace velmor::table::format {
 // ---------------------------------------------------------------- name.adt
 inline constexpr uint32_t kTableMagic = 0x54444156;  // "VADT"
 // Version 2 binds each slot's checksum to its slot number; version 1 files (checksum of
-// the slot's bytes alone) are read and written by their own rule.
-inline constexpr uint16_t kTableVersion = 2;
+// the slot's bytes alone) are read and written by their own rule. Version 3 is version 2
+// whose character fields may count characters (their text layout byte): a program that
+// knows only widths in bytes refuses it instead of showing an overflow reference as text.
+inline constexpr uint16_t kTableVersion = 3;
+inline constexpr uint16_t kTableVersionBytes = 2;
 inline constexpr uint16_t kTableVersionUnbound = 1;
 inline constexpr size_t kTableFixedHeader = 64;      // counters before the descriptors
 inline constexpr size_t kFieldDescriptorSize = 48;
@@ -24,7 +27,19 @@ inline constexpr size_t kIndexDescriptorSize = 56;
 inline constexpr size_t kNameSize = 32;              // field and tag names, zero padded
 inline constexpr size_t kMaxIndexFields = 8;
 inline constexpr size_t kMaxFields = 1000;
-inline constexpr int kMaxCharWidth = 4000;
+inline constexpr int kMaxCharWidth = 4000;           // characters
+// The text layout of a character field (the descriptor's byte after its type). Bytes:
+// the width counts UTF-8 bytes and the slot holds them (tables written before).
+// Characters: the width counts characters; see tablefile.h for the slot.
+inline constexpr uint8_t kTextBytes = 0;
+inline constexpr uint8_t kTextCharacters = 1;
+// A text of characters whose UTF-8 does not fit its slot lives in a memo block; the slot
+// begins with this byte (never the first byte of UTF-8) and the block's offset / 64 (u32).
+inline constexpr uint8_t kOverflowMark = 0xFF;
+inline constexpr size_t kOverflowRefSize = 5;
+inline constexpr uint64_t kOverflowUnit = 64;        // memo blocks start at multiples of it
+// A field narrower than a reference keeps its text inline in 4 bytes per character.
+inline constexpr size_t kMaxBytesPerCharacter = 4;
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;     // end of the free-slot list
 inline constexpr uint8_t kSlotFree = 0;
 inline constexpr uint8_t kSlotLive = 1;
@@ -53,9 +68,10 @@ inline constexpr size_t checksum = freeHeads + 8 * kMemoClasses;
 
 // ---------------------------------------------------------------- name.adi
 inline constexpr uint32_t kIndexMagic = 0x49444156;  // "VADI"
-// Version 2 binds each page's checksum to its page number; an index file of any other
-// version is rebuilt.
-inline constexpr uint16_t kIndexVersion = 2;
+// Version 2 binds each page's checksum to its page number; version 3 keys character
+// fields by their text folded in every script. An index file of any other version is
+// rebuilt.
+inline constexpr uint16_t kIndexVersion = 3;
 inline constexpr size_t kPageSize = 512;
 inline constexpr size_t kMaxTags = 11;
 inline constexpr size_t kTagEntrySize = 40;          // name[32], u32 root, u16 key length, 2 spare

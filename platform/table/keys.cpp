@@ -1,6 +1,8 @@
 // Key encoding for the B-tree indexes.
 #include "keys.h"
 
+#include "text.h"
+
 namespace velmor::table {
 
 size_t keyFieldWidth(const FieldDef& field) {
@@ -33,26 +35,11 @@ int32_t numberOf(const FieldDef& field, const Value& value) {
 
 }  // namespace
 
-std::string cutToWidth(std::string text, size_t width) {
-  if (text.size() <= width) return text;
-  size_t cut = width;
-  // Back up over continuation bytes so no character is split.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
-  return text;
-}
-
 void appendKeyField(std::string& key, const FieldDef& field, const Value& value, bool partial) {
   switch (field.type) {
-    case FieldType::Character: {
-      std::string text = cutToWidth(value.text(), static_cast<size_t>(field.width));
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      key += text;
-      if (!partial) key.append(static_cast<size_t>(field.width) - text.size(), ' ');
+    case FieldType::Character:
+      appendTextKey(key, value.text(), static_cast<size_t>(field.width), partial);
       return;
-    }
     case FieldType::Logical: key.push_back(value.logical() ? 1 : 0); return;
     case FieldType::Memo: return;
     default: appendOrderedInt(key, numberOf(field, value)); return;

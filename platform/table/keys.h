@@ -1,7 +1,7 @@
 #pragma once
 // Index keys: byte strings that order like the field values under memcmp. Character
-// fields are folded to upper case (ASCII letters) and padded with blanks to their width,
-// so keys order without regard to case; integers, dates and times are big-endian with
+// fields are their case-folded UTF-8 cut to the width in bytes and padded with blanks
+// (text.h), so keys order without regard to case in every script; integers, dates and times are big-endian with
 // the sign bit flipped; logicals are one byte. A full key ends in the big-endian slot
 // number, which keeps equal values distinct and in stored order.
 #include <string>
@@ -18,8 +18,5 @@ size_t keyFieldWidth(const FieldDef& field);  // 0 for a memo field (not indexab
 void appendKeyField(std::string& key, const FieldDef& field, const Value& value, bool partial);
 void appendSlot(std::string& key, RowId row);
 RowId slotOfKey(const std::string& key);
-
-// Text cut to `width` bytes without splitting a UTF-8 character.
-std::string cutToWidth(std::string text, size_t width);
 
 }  // namespace velmor::table

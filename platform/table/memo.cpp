@@ -58,11 +58,16 @@ Status MemoFile::damaged(uint64_t block, const char* why) const {
   return Status(Code::Damaged, store_.name() + ": memo at " + std::to_string(block) + " " + why);
 }
 
-Result<std::string> MemoFile::read(uint64_t block, uint32_t length) {
+Result<std::string> MemoFile::read(uint64_t block, uint32_t length) { return readBlock(block, length); }
+
+Result<std::string> MemoFile::readWhole(uint64_t block) { return readBlock(block, std::nullopt); }
+
+Result<std::string> MemoFile::readBlock(uint64_t block, std::optional<uint32_t> expected) {
   if (block < kMemoHeaderSize || block + kMemoBlockHeader > end_) return damaged(block, "is out of range");
   uint8_t h[kMemoBlockHeader];
   if (Status s = store_.read(block, h, sizeof h); !s) return s;
   uint64_t capacity = get32(h);
+  const uint32_t length = expected.value_or(get32(h + 4));
   if (get32(h + 12) != kMemoBlockUsed || get32(h + 4) != length || capacity < 64 ||
       (capacity & (capacity - 1)) != 0 || kMemoBlockHeader + uint64_t{length} > capacity ||
       block + capacity > end_)

@@ -4,6 +4,7 @@
 // A changed memo is written to another block; the old one is freed in the same
 // transaction, so a row never points at a half-written text.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class MemoFile {
   static std::vector<uint8_t> emptyImage(uint64_t tableId);
 
   Result<std::string> read(uint64_t block, uint32_t length);
+  // The text of a block whose length only its header knows (a character field's
+  // overflow reference holds the block alone).
+  Result<std::string> readWhole(uint64_t block);
   // Writes the text to a free or new block; returns its offset.
   Result<uint64_t> store(Transaction& txn, const std::string& text);
   Status release(Transaction& txn, uint64_t block);
@@ -33,6 +37,8 @@ class MemoFile {
 
  private:
   Status damaged(uint64_t block, const char* why) const;
+  // `length`: what the reference says; nullopt takes the block header's.
+  Result<std::string> readBlock(uint64_t block, std::optional<uint32_t> length);
 
   Store& store_;
   uint64_t tableId_ = 0;

@@ -77,7 +77,10 @@ Status applyLists(const std::vector<FieldDef>& oldFields, std::string_view addLi
                   std::string_view changeList, const std::string& name, std::vector<Planned>& plan,
                   std::vector<std::pair<std::string, std::string>>& renames) {
   const std::string context = name + ": restructure";
-  for (size_t i = 0; i < oldFields.size(); ++i) plan.push_back({oldFields[i], static_cast<int>(i)});
+  for (size_t i = 0; i < oldFields.size(); ++i) {
+    plan.push_back({oldFields[i], static_cast<int>(i)});
+    plan.back().def.widthInBytes = false;  // the new table's widths count characters
+  }
 
   if (!trim(deleteList).empty())
     for (const std::string& field : split(deleteList, ';')) {
@@ -148,11 +151,11 @@ Value convert(const Value& v, FieldType from, const FieldDef& to) {
   auto isText = [](FieldType t) { return t == FieldType::Character || t == FieldType::Memo; };
   auto isNumber = [](FieldType t) { return t == FieldType::Integer || t == FieldType::AutoInc; };
   if (from == to.type || (isText(from) && isText(to.type)) || (isNumber(from) && isNumber(to.type))) {
-    if (to.type == FieldType::Character) return Value(cutToWidth(v.text(), static_cast<size_t>(to.width)));
+    if (to.type == FieldType::Character) return Value(storedText(to, v.text()));
     return v;
   }
   if (isNumber(from) && to.type == FieldType::Character)
-    return Value(cutToWidth(std::to_string(v.integer()), static_cast<size_t>(to.width)));
+    return Value(storedText(to, std::to_string(v.integer())));
   if (isText(from) && isNumber(to.type)) {
     try {
       return Value(static_cast<int32_t>(std::stol(v.text())));
@@ -163,6 +166,22 @@ Value convert(const Value& v, FieldType from, const FieldDef& to) {
   if (from == FieldType::Logical && to.type == FieldType::Character)
     return Value(std::string(v.logical() ? "T" : "F"));
   return Value();
+}
+
+// Appends a used block holding `text` at `end` of a memo file's image.
+MemoRef appendMemoBlock(std::vector<uint8_t>& adm, uint64_t& end, const std::string& text) {
+  uint64_t capacity = 64;
+  while (capacity < kMemoBlockHeader + text.size()) capacity <<= 1;
+  adm.resize(end + capacity, 0);
+  uint8_t* b = &adm[end];
+  put32(b, static_cast<uint32_t>(capacity));
+  put32(b + 4, static_cast<uint32_t>(text.size()));
+  put32(b + 8, checksum(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  put32(b + 12, kMemoBlockUsed);
+  std::memcpy(b + kMemoBlockHeader, text.data(), text.size());
+  const MemoRef ref{end, static_cast<uint32_t>(text.size())};
+  end += capacity;
+  return ref;
 }
 
 struct Paths {
@@ -254,20 +273,10 @@ Status restructure(const std::string& adtPath, std::string_view addList, std::st
         image.values[i] = convert(source.values[plan[i].source], oldFields[plan[i].source].type, plan[i].def);
       else if (plan[i].def.type == FieldType::AutoInc)
         image.values[i] = Value(static_cast<int32_t>(counters.nextAutoinc++));
-      if (plan[i].def.type == FieldType::Memo && !image.values[i].isNull() && !image.values[i].text().empty()) {
-        const std::string& text = image.values[i].text();
-        uint64_t capacity = 64;
-        while (capacity < kMemoBlockHeader + text.size()) capacity <<= 1;
-        adm.resize(memoEnd + capacity, 0);
-        uint8_t* b = &adm[memoEnd];
-        put32(b, static_cast<uint32_t>(capacity));
-        put32(b + 4, static_cast<uint32_t>(text.size()));
-        put32(b + 8, checksum(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        put32(b + 12, kMemoBlockUsed);
-        std::memcpy(b + kMemoBlockHeader, text.data(), text.size());
-        image.memos[i] = MemoRef{memoEnd, static_cast<uint32_t>(text.size())};
-        memoEnd += capacity;
-      }
+      const Value& value = image.values[i];
+      const bool inBlock = plan[i].def.type == FieldType::Memo ? !value.isNull() && !value.text().empty()
+                                                              : !value.isNull() && spills(layout.fields[i], value.text());
+      if (inBlock) image.memos[i] = appendMemoBlock(adm, memoEnd, value.text());
     }
     std::vector<uint8_t> slot = encodeSlot(layout, newRow, image);
     adt.insert(adt.end(), slot.begin(), slot.end());

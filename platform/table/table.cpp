@@ -18,6 +18,7 @@
 #include "store.h"
 #include "table.h"
 #include "tablefile.h"
+#include "text.h"
 
 namespace velmor::table {
 
@@ -537,7 +538,25 @@ struct Table::Impl {
     if (slotChecked.size() <= row) slotChecked.resize(row + 1, 0);
     Status s = decodeSlot(layout, slot, name, row, image, slotChecked[row] != 0, only);
     if (s) slotChecked[row] = 1;
+    if (s && image.spilled) s = readOverflows(row, image);
     return s;
+  }
+
+  // The texts of character fields kept in memo blocks (decodeSlot left them empty).
+  Status readOverflows(RowId row, SlotImage& image) {
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      const FieldDef& field = layout.fields[i];
+      if (field.type != FieldType::Character || image.memos[i].block == 0) continue;
+      if (!memo) return Status(Code::Damaged, baseName(memoPath) + ": memo file is not readable");
+      auto text = memo->readWhole(image.memos[i].block);
+      if (!text) return text.status();
+      // Only a text too long for the slot is ever put in a block.
+      if (!spills(field, *text) || !holdsText(field, *text))
+        return Status(Code::Damaged, name + ": row " + std::to_string(row) + " is damaged");
+      image.memos[i].length = static_cast<uint32_t>(text->size());
+      image.values[i] = Value(std::move(*text));
+    }
+    return {};
   }
 
   Status readLive(RowId row, SlotImage& image, const std::vector<bool>* only = nullptr) {
@@ -594,7 +613,7 @@ struct Table::Impl {
       }
       if (!fits) return Status(Code::Invalid, name + ": field " + f.name + " takes " + want);
       if (f.type == FieldType::Character) {
-        std::string text = cutToWidth(v.text(), static_cast<size_t>(f.width));
+        std::string text = storedText(f, v.text());
         while (!text.empty() && text.back() == ' ') text.pop_back();
         out[i] = Value(std::move(text));
       } else {
@@ -604,15 +623,26 @@ struct Table::Impl {
     return {};
   }
 
+  // Memo texts, and the texts of character fields too long for their slot, go to memo
+  // blocks; a text that did not change keeps its block.
   Status storeMemos(Transaction& txn, SlotImage& image, const SlotImage* old) {
     for (size_t i = 0; i < layout.fields.size(); ++i) {
-      if (layout.fields[i].type != FieldType::Memo) continue;
+      const FieldDef& field = layout.fields[i];
+      const bool memoField = field.type == FieldType::Memo;
+      if (!memoField && !canOverflow(field)) continue;
       const Value& v = image.values[i];
+      const bool inBlock = !v.isNull() && (memoField ? !v.text().empty() : spills(field, v.text()));
       MemoRef oldRef = old ? old->memos[i] : MemoRef{};
-      if (old && oldRef.block != 0 && !v.isNull() && v.text().size() == oldRef.length) {
-        auto text = memo->read(oldRef.block, oldRef.length);
-        if (!text) return text.status();
-        if (*text == v.text()) {
+      if (oldRef.block != 0 && inBlock && v.text().size() == oldRef.length) {
+        bool same = true;
+        if (memoField) {
+          auto text = memo->read(oldRef.block, oldRef.length);
+          if (!text) return text.status();
+          same = *text == v.text();
+        } else {
+          same = old->values[i].text() == v.text();  // read from the block with the row
+        }
+        if (same) {
           image.memos[i] = oldRef;  // unchanged: keep the block
           continue;
         }
@@ -620,9 +650,11 @@ struct Table::Impl {
       if (oldRef.block != 0)
         if (Status s = memo->release(txn, oldRef.block); !s) return s;
       image.memos[i] = MemoRef{};
-      if (!v.isNull() && !v.text().empty()) {
+      if (inBlock) {
         auto block = memo->store(txn, v.text());
         if (!block) return block.status();
+        if (!memoField && (*block % kOverflowUnit != 0 || *block / kOverflowUnit > UINT32_MAX))
+          return Status(Code::Damaged, baseName(memoPath) + ": memo file is damaged");
         image.memos[i] = MemoRef{*block, static_cast<uint32_t>(v.text().size())};
       }
     }
@@ -879,6 +911,14 @@ Status Table::create(const std::string& adtPath, const TableDef& def) {
 }
 
 Result<std::unique_ptr<Table>> Table::open(const std::string& adtPath, const std::vector<FieldDef>& expected) {
+  auto opened = TableAccess::open(adtPath, expected, true);
+  if (!opened || !(*opened)->impl_->layout.hasByteWidths) return opened;
+  // Widths that still count bytes are rewritten to count characters, which keeps every
+  // value (a value of n bytes has at most n characters, and still fits its slot).
+  // Restructure needs the table closed everywhere: while another handle has it open it
+  // is used as it is, and a later open converts it.
+  opened->reset();
+  restructure(adtPath, "", "", "");
   return TableAccess::open(adtPath, expected, true);
 }
 

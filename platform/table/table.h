@@ -78,8 +78,18 @@ enum class FieldType : uint8_t { Character = 1, Integer, AutoInc, Logical, Date,
 struct FieldDef {
   std::string name;
   FieldType type = FieldType::Character;
-  int width = 0;  // characters for Character (bytes of UTF-8); ignored for other types
+  int width = 0;  // characters for Character (of any script); ignored for other types
+  // Set in fields() for a character field of a table written before widths counted
+  // characters that open could not convert (another program had it open): its width
+  // still counts UTF-8 bytes. Create and restructure ignore it: they count characters.
+  bool widthInBytes = false;
 };
+
+// What a character field keeps of `text`: its width in characters (in bytes when the
+// width still counts bytes), never part of a character.
+std::string storedText(const FieldDef& field, std::string text);
+// True when a character field keeps `text` whole.
+bool holdsText(const FieldDef& field, std::string_view text);
 
 struct IndexDef {
   std::string name;                 // tag name, matched without regard to case
@@ -149,9 +159,11 @@ class Table {
   // Opens `adtPath` shared and writable. `expected` is the field list the caller
   // carries: a listed field missing from the file, or present with another type, fails
   // the open with FieldMismatch naming the field; a character field of another width is
-  // accepted. An empty list checks nothing. A damaged or foreign file fails with
-  // Damaged naming the file, and is never written. A stale or damaged index file is
-  // rebuilt from the data.
+  // accepted. An empty list checks nothing. A table whose character widths still count
+  // bytes (written before they counted characters) is rewritten with widths in
+  // characters when no other handle has it open, and used as it is otherwise. A damaged
+  // or foreign file fails with Damaged naming the file, and is never written. A stale
+  // or damaged index file is rebuilt from the data.
   static Result<std::unique_ptr<Table>> open(const std::string& adtPath,
                                              const std::vector<FieldDef>& expected = {});
   ~Table();  // releases every lock this handle holds

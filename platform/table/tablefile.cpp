@@ -2,11 +2,13 @@
 #include "tablefile.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "format.h"
 #include "keys.h"
+#include "text.h"
 
 namespace velmor::table {
 
@@ -20,13 +22,42 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool canOverflow(const FieldDef& field) {
+  return field.type == FieldType::Character && !field.widthInBytes &&
+         static_cast<size_t>(field.width) >= kOverflowRefSize;
+}
+
+bool spills(const FieldDef& field, std::string_view text) {
+  // A text that would begin with the mark (not UTF-8) goes to a block as well, so that
+  // an inline text is never taken for a reference.
+  return canOverflow(field) && (text.size() > static_cast<size_t>(field.width) ||
+                                (!text.empty() && static_cast<uint8_t>(text[0]) == kOverflowMark));
+}
+
 size_t slotFieldWidth(const FieldDef& field) {
   switch (field.type) {
-    case FieldType::Character: return static_cast<size_t>(field.width);
+    case FieldType::Character: {
+      const size_t width = static_cast<size_t>(field.width);
+      return field.widthInBytes || canOverflow(field) ? width : kMaxBytesPerCharacter * width;
+    }
     case FieldType::Logical: return 1;
     case FieldType::Memo: return kMemoRefSize;
     default: return 4;
   }
+}
+
+std::string storedText(const FieldDef& field, std::string text) {
+  const size_t width = static_cast<size_t>(std::max(field.width, 0));
+  if (field.widthInBytes) return cutToBytes(std::move(text), width);
+  // Malformed UTF-8 may hold more bytes a character than UTF-8 does: the bytes are
+  // bounded as well.
+  return cutToBytes(cutToCharacters(std::move(text), width), kMaxBytesPerCharacter * width);
+}
+
+bool holdsText(const FieldDef& field, std::string_view text) {
+  const size_t width = static_cast<size_t>(std::max(field.width, 0));
+  if (field.widthInBytes) return text.size() <= width;
+  return characterCount(text) <= width && text.size() <= kMaxBytesPerCharacter * width;
 }
 
 uint64_t newTableId() {
@@ -36,7 +67,7 @@ uint64_t newTableId() {
   return id ? id : 1;
 }
 
-Result<Layout> layoutFor(const TableDef& def, const std::string& fileName) {
+Result<Layout> layoutFor(const TableDef& def, const std::string& fileName, bool keepByteWidths) {
   auto invalid = [&](const std::string& why) { return Status(Code::Invalid, fileName + ": " + why); };
   Layout layout;
   if (def.fields.empty()) return invalid("a table needs at least one field");
@@ -45,6 +76,8 @@ Result<Layout> layoutFor(const TableDef& def, const std::string& fileName) {
   uint32_t offset = 1 + layout.nullBytes;
   for (size_t i = 0; i < def.fields.size(); ++i) {
     FieldDef f = def.fields[i];
+    f.widthInBytes = keepByteWidths && f.widthInBytes && f.type == FieldType::Character;
+    layout.hasByteWidths |= f.widthInBytes;
     if (f.name.empty() || f.name.size() >= kNameSize) return invalid("bad field name '" + f.name + "'");
     for (size_t j = 0; j < i; ++j)
       if (sameName(def.fields[j].name, f.name)) return invalid("field " + f.name + " is listed twice");
@@ -55,7 +88,7 @@ Result<Layout> layoutFor(const TableDef& def, const std::string& fileName) {
     } else {
       f.width = static_cast<int>(slotFieldWidth(f));
     }
-    if (f.type == FieldType::Memo) layout.hasMemo = true;
+    if (f.type == FieldType::Memo || canOverflow(f)) layout.hasMemo = true;
     layout.fields.push_back(f);
     layout.offsets.push_back(offset);
     offset += static_cast<uint32_t>(slotFieldWidth(f));
@@ -134,6 +167,7 @@ std::vector<uint8_t> encodeHeader(const Layout& layout, const Counters& counters
     const FieldDef& f = layout.fields[i];
     putName(&h[at], f.name);
     put8(&h[at + 32], static_cast<uint8_t>(f.type));
+    if (f.type == FieldType::Character) put8(&h[at + 33], f.widthInBytes ? kTextBytes : kTextCharacters);
     put16(&h[at + 34], static_cast<uint16_t>(f.width));
     put32(&h[at + 36], layout.offsets[i]);
   }
@@ -152,7 +186,7 @@ Status decodeFixedHeader(const uint8_t* h, const std::string& fileName, Counters
   auto damaged = [&](const std::string& why) { return Status(Code::Damaged, fileName + ": " + why); };
   if (get32(h + th::magic) != kTableMagic) return damaged("not a table file");
   const uint16_t version = get16(h + th::version);
-  if (version != kTableVersion && version != kTableVersionUnbound) return damaged("unknown table format version");
+  if (version != kTableVersion && version != kTableVersionBytes && version != kTableVersionUnbound) return damaged("unknown table format version");
   if (get32(h + 60) != checksum(h, 60)) return damaged("header is damaged");
   c.slotCount = get32(h + th::slotCount);
   c.freeHead = get32(h + th::freeHead);
@@ -186,6 +220,10 @@ Status decodeHeader(const std::vector<uint8_t>& h, const std::string& fileName, 
   std::vector<uint32_t> offsets;
   for (uint32_t i = 0; i < fieldCount; ++i, at += kFieldDescriptorSize) {
     FieldDef f{getName(&h[at]), static_cast<FieldType>(h[at + 32]), get16(&h[at + 34])};
+    const uint8_t text = h[at + 33];
+    if (f.type == FieldType::Character && text != kTextBytes && text != kTextCharacters)
+      return damaged("field " + f.name + " has an unknown text layout");
+    f.widthInBytes = f.type == FieldType::Character && text == kTextBytes;
     offsets.push_back(get32(&h[at + 36]));
     def.fields.push_back(f);
   }
@@ -200,7 +238,7 @@ Status decodeHeader(const std::vector<uint8_t>& h, const std::string& fileName, 
     }
     def.indexes.push_back(index);
   }
-  auto laid = layoutFor(def, fileName);
+  auto laid = layoutFor(def, fileName, true);
   if (!laid) return damaged("field descriptors are damaged (" + laid.status().message() + ")");
   if (laid->offsets != offsets || laid->headerSize != headerSize ||
       laid->slotSize != get32(&h[th::slotSize]))
@@ -216,6 +254,7 @@ Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& 
   if ((!checked && get32(slot + body) != slotChecksum(layout, row, slot)) || slot[0] > kSlotLive)
     return Status(Code::Damaged, fileName + ": row " + std::to_string(row) + " is damaged");
   out.live = slot[0] == kSlotLive;
+  out.spilled = false;
   out.values.assign(layout.fields.size(), Value());
   out.memos.assign(layout.fields.size(), MemoRef());
   if (!out.live) {
@@ -229,7 +268,13 @@ Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& 
     const uint8_t* p = slot + layout.offsets[i];
     switch (f.type) {
       case FieldType::Character: {
-        size_t n = static_cast<size_t>(f.width);
+        if (p[0] == kOverflowMark && canOverflow(f)) {
+          out.memos[i] = MemoRef{get32(p + 1) * kOverflowUnit, 0};
+          out.values[i] = Value(std::string());
+          out.spilled = true;
+          break;
+        }
+        size_t n = slotFieldWidth(f);
         while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
         out.values[i] = Value(std::string(reinterpret_cast<const char*>(p), n));
         break;
@@ -267,13 +312,19 @@ std::vector<uint8_t> encodeSlot(const Layout& layout, RowId row, const SlotImage
     }
     if (v.isNull()) {
       slot[1 + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-      if (f.type == FieldType::Character) std::memset(p, ' ', static_cast<size_t>(f.width));
+      if (f.type == FieldType::Character) std::memset(p, ' ', slotFieldWidth(f));
       continue;
     }
     switch (f.type) {
       case FieldType::Character: {
-        std::string text = cutToWidth(v.text(), static_cast<size_t>(f.width));
-        std::memset(p, ' ', static_cast<size_t>(f.width));
+        const size_t width = slotFieldWidth(f);
+        std::memset(p, ' ', width);
+        if (image.memos[i].block != 0) {  // the text is in a memo block
+          p[0] = kOverflowMark;
+          put32(p + 1, static_cast<uint32_t>(image.memos[i].block / kOverflowUnit));
+          break;
+        }
+        const std::string text = cutToBytes(v.text(), width);
         std::memcpy(p, text.data(), text.size());
         break;
       }

@@ -3,11 +3,16 @@
 // table (table.cpp) and restructure (restructure.cpp).
 //
 // Header: the 64-byte fixed part (format::th offsets; u32 crc of bytes 0..59 at 60),
-// then the field descriptors (name[32], u8 type, u8 spare, u16 width, u32 offset in the
-// slot, 8 spare), the index descriptors (name[32], u8 field count, 3 spare, 8 x u16 field
+// then the field descriptors (name[32], u8 type, u8 text layout, u16 width, u32 offset in
+// the slot, 8 spare), the index descriptors (name[32], u8 field count, 3 spare, 8 x u16 field
 // numbers, 4 spare) and a u32 crc of the descriptors; padded to a multiple of 512.
 // Slot: u8 state, the null bitmap (one bit per field, set = no value), the fields,
 // u32 crc of everything before it. A free slot keeps the next free slot in bytes 1..4.
+//
+// A character field whose width counts characters has a slot of `width` bytes when that
+// holds an overflow reference, of 4 x `width` bytes otherwise. A text whose UTF-8 fits
+// the slot is stored there, blank padded; a longer one lives in a memo block and the slot
+// holds its reference (format::kOverflowMark, u32 block offset / 64).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +31,8 @@ struct Layout {
   uint32_t headerSize = 0;
   uint32_t slotSize = 0;
   uint32_t nullBytes = 0;
-  bool hasMemo = false;
+  bool hasMemo = false;        // a memo field, or a character field that can overflow
+  bool hasByteWidths = false;  // some character field still counts bytes
   uint16_t version = format::kTableVersion;  // of the file: tells how slots are checked
 };
 
@@ -42,8 +48,14 @@ struct Counters {
 
 bool sameName(std::string_view a, std::string_view b);  // without regard to case
 size_t slotFieldWidth(const FieldDef& field);
-// Checks a definition and lays it out; Invalid naming the fault.
-Result<Layout> layoutFor(const TableDef& def, const std::string& fileName);
+// True for a character field whose long texts go to memo blocks.
+bool canOverflow(const FieldDef& field);
+// True when the field stores `text` (already cut to what it keeps) in a memo block.
+bool spills(const FieldDef& field, std::string_view text);
+// Checks a definition and lays it out; Invalid naming the fault. Character fields count
+// characters, unless `keepByteWidths` and the field says widthInBytes (a file's own
+// descriptors, read back).
+Result<Layout> layoutFor(const TableDef& def, const std::string& fileName, bool keepByteWidths = false);
 std::vector<uint8_t> encodeHeader(const Layout& layout, const Counters& counters);
 std::vector<uint8_t> encodeFixedHeader(const Layout& layout, const Counters& counters);  // 64 bytes
 // Decodes the fixed part (64 bytes); Damaged naming the file.
@@ -58,9 +70,12 @@ struct MemoRef {
   uint32_t length = 0;
 };
 // A slot's values; memo fields hold Null here, their texts are referenced by `memos`.
+// A character field stored in a memo block has its block in `memos` too; decodeSlot
+// leaves its value empty and sets `spilled`: the table reads the text.
 struct SlotImage {
   bool live = false;
   uint32_t nextFree = 0xFFFFFFFFu;
+  bool spilled = false;
   Record values;
   std::vector<MemoRef> memos;  // one per field (unused for other types)
 };

@@ -46,7 +46,9 @@ void leave(Editor* editor, FieldLink& link, FocusTracker& focus, QFocusEvent* ev
 DbTextEdit::DbTextEdit(QWidget* parent) : QLineEdit(parent), link_(this) {
   link_.onShowField = [this] {
     const auto f = link_.field();
-    setMaxLength(f && f->type() == table::FieldType::Character && f->size() > 0 ? f->size()
+    // maxLength counts UTF-16 units, two for a character beyond the first plane (an
+    // emoji); the field's own limit (limitToField) is the exact one.
+    setMaxLength(f && f->type() == table::FieldType::Character && f->size() > 0 ? 2 * f->size()
                                                                                : 32767);
     setText(f ? f->asString() : QString());
     setCursorPosition(0);

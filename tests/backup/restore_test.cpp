@@ -169,6 +169,26 @@ TEST_F(RestoreTest, PostOfADeadWriterIsNotAppliedToTheRestoredTable) {
   EXPECT_TRUE((*calls)->verify().isOk()) << (*calls)->verify().message();
 }
 
+// A name too long for its slot lives in the memo file, which a table of character fields
+// alone has as well: the archive carries it and the restore puts it back.
+TEST_F(RestoreTest, ANameKeptInTheMemoFileOfATableWithoutMemoFieldsComesBackWhole) {
+  const std::string name = "ánné-Sophié Dûpont-Lévêque de Montmorçy";  // 39 characters, 46 bytes
+  const std::string path = native(inData("name.adt"));
+  ASSERT_TRUE(table::Table::create(path, {{{"FName", table::FieldType::Character, 40}}, {}}).isOk());
+  {
+    auto t = table::Table::open(path);
+    ASSERT_TRUE(t.isOk());
+    ASSERT_TRUE((*t)->append({table::Value(name)}).isOk());
+  }
+  ASSERT_TRUE(QFileInfo::exists(inData("name.adm")));
+  writeBackup(data(), inRoot("callfiles.zip"), {}, {});
+  for (const char* file : {"name.adt", "name.adm"}) ASSERT_TRUE(QFile::remove(inData(file)));
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.open(inRoot("callfiles.zip")));
+  reader.extractAll(data(), [](const QString&) { return Answer::YesToAll; }, &tableHeldOpen);
+  EXPECT_EQ(firstName("name.adt"), name);
+}
+
 TEST_F(RestoreTest, LinksInTheDataFolderAreNeverWrittenThrough) {
   writeFile(inRoot("outside/victim.adt"), "outside file");
   writeFile(inRoot("outside/other.adt"), "outside file");

@@ -72,25 +72,28 @@ TEST_F(FieldsTest, AssignedValuesReadBackBeforeAndAfterThePost) {
   EXPECT_EQ(text(*calls, "DDetails"), "line 1\r\nline 2\r\n");
 }
 
-TEST_F(FieldsTest, CharacterFieldsKeepTheirWidth) {
-  struct Case {
-    QString assigned;
-    QString kept;
-  };
-  const Case cases[] = {
-      {"1", "1"},
-      {"CX", "C"},
-      {QString::fromUtf8("\xc3\xa9"), QString()},  // a two-byte character does not fit one byte
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.assigned.toStdString());
-    calls->fieldByName("Dctype").setAsString(c.assigned);
-    EXPECT_EQ(text(*calls, "Dctype"), c.kept);
-  }
-  // Cut at ten bytes, after a two-byte character that just fits.
-  calls->fieldByName("DStatus").setAsString(QString::fromUtf8("Erledigt\xc3\xa9t"));
-  EXPECT_EQ(text(*calls, "DStatus"), QString::fromUtf8("Erledigt\xc3\xa9"));
+TEST_F(FieldsTest, CharacterFieldsKeepTheirWidthInCharactersOfAnyScript) {
+  // DStatus holds 10 characters: each text is exactly 10, then one more is added.
+  const char* const texts[] = {"Completed!", "Erledigté!", "Ολοκληρώθη", "Завершено!", "完了しました完了です",
+                               "😀🎉👍🚀🌍🐍🍕🎈🎁🔔", "aÉ日😀Ωж z-1"};
   EXPECT_EQ(calls->fieldByName("DStatus").size(), 10);
+  for (const char* utf8 : texts) {
+    const QString exact = QString::fromUtf8(utf8);
+    SCOPED_TRACE(utf8);
+    ASSERT_EQ(exact.toUcs4().size(), 10);
+    velmor::data::Field status = calls->fieldByName("DStatus");
+    EXPECT_TRUE(status.holds(exact));
+    EXPECT_FALSE(status.holds(exact + "x"));
+    status.setAsString(exact + "x");  // the eleventh character is cut, before the post too
+    EXPECT_EQ(text(*calls, "DStatus"), exact);
+    calls->post();
+    calls->refresh();
+    EXPECT_EQ(text(*calls, "DStatus"), exact);
+    calls->insert();
+  }
+  // One character of one byte: a two-byte character fits as well.
+  calls->fieldByName("Dctype").setAsString(QString::fromUtf8("\xc3\xa9X"));
+  EXPECT_EQ(text(*calls, "Dctype"), QString::fromUtf8("\xc3\xa9"));
 }
 
 TEST_F(FieldsTest, SetAsStringConvertsForEachType) {

@@ -102,6 +102,7 @@ TEST_F(TableExchangeTest, ManyRecordsStopAtAFailureOrWhenToldKeepingTheOnesBefor
     SCOPED_TRACE(testing::Message() << "refused at " << c.refusedAt << ", stop after " << c.stopAfter);
     people_.close();
     ASSERT_TRUE(QFile::remove(dir_.path() + "/people.adt"));
+    QFile::remove(dir_.path() + "/people.adm");  // where long names would go
     ASSERT_TRUE(table::Table::create((dir_.path() + "/people.adt").toStdString(),
                                      {{{"Name", table::FieldType::Character, 10}, {"Seq", table::FieldType::AutoInc, 0},
                                        {"Age", table::FieldType::Integer, 0}, {"Member", table::FieldType::Logical, 0},
@@ -171,6 +172,27 @@ TEST_F(TableExchangeTest, AValueLongerThanItsFieldIsStoredCutAndReportedWithItsF
   EXPECT_EQ(importSummary(failed),
             "Record 2 could not be imported: '31/12/2024' is not a valid date (field Joined). 1 record(s) before it "
             "were imported. 1 value(s) were longer than their fields and were cut, the first in record 1, field Name.");
+}
+
+TEST_F(TableExchangeTest, AnAccentedNameAsLongAsItsFieldIsStoredWhole) {
+  ASSERT_TRUE(table::Table::create((dir_.path() + "/callers.adt").toStdString(),
+                                   {{{"FName", table::FieldType::Character, 40}}, {}})
+                  .isOk());
+  TableComponent callers{connection_, "dbcallers"};
+  callers.setTableName("callers.adt");
+  callers.open();
+  // 40 characters, 49 bytes of UTF-8.
+  const QString name = QString::fromUtf8("ánné-Sophié Dûpont-Lévêque de Montmorçy!");
+  ASSERT_EQ(name.size(), 40);
+  const SourceRecords s{{"FName"}, {{name}, {name + "x"}}};
+  const ImportResult r = appendRecords(callers, s, mappingByName(callers, s.columnNames), {});
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.cutValues, 1);  // only the 41st character
+  ASSERT_TRUE(r.firstCut);
+  EXPECT_EQ(r.firstCut->record, 2);
+  auto other = table::Table::open((dir_.path() + "/callers.adt").toStdString());
+  ASSERT_TRUE(other.isOk());
+  for (table::RowId row : {0u, 1u}) EXPECT_EQ(QString::fromStdString((*(*other)->read(row))[0].text()), name);
 }
 
 TEST_F(TableExchangeTest, TheSheetHoldsEveryRowWithoutMovingTheCurrentOne) {

@@ -31,6 +31,8 @@ int inChild(const std::function<int()>& work) {
 // Rows "a" (with a memo) and "b" follow this many others, so that their slots lie apart
 // from the table header and a post writes the data file in more than one piece.
 constexpr RowId kA = 30;
+// 20 characters, 40 bytes: more than the Name field's slot holds.
+const std::string kLongName = "ωωωωωωωωωωωωωωωωωωωω";
 
 struct Step {
   const char* name;
@@ -59,6 +61,19 @@ const std::vector<Step>& steps() {
        },
        {"a", "b"},
        {"b", "z"}},
+      // Names too long for their slot: the text goes to a memo block in the same post.
+      {"append with a name in a memo block",
+       [](std::unique_ptr<Table>& t, FaultyFileSystem& fs, int n) {
+         return postArmed(t, fs, n, [](Table& x) { return x.append(EngineTest::row(kLongName, 3)).status(); });
+       },
+       {"a", "b"},
+       {"a", "b", kLongName}},
+      {"update of a name into a memo block",
+       [](std::unique_ptr<Table>& t, FaultyFileSystem& fs, int n) {
+         return postArmed(t, fs, n, [](Table& x) { return x.update(kA + 1, EngineTest::row(kLongName, 2)); });
+       },
+       {"a", "b"},
+       {"a", kLongName}},
       {"remove", [](std::unique_ptr<Table>& t, FaultyFileSystem& fs, int n) { return postArmed(t, fs, n, [](Table& x) { return x.remove(kA); }); },
        {"a", "b"},
        {"b"}},

@@ -16,14 +16,14 @@ using TableTest = EngineTest;
 TEST_F(TableTest, ValuesRoundTripWithNullsCutsAndTrailingBlanks) {
   auto t = createAndOpen("t.adt", sampleDef());
   ASSERT_TRUE(t);
-  // 20 bytes: the cut must not split the two-byte "é" that straddles the width.
+  // 20 characters: the two-byte "é" is the 20th and stays whole; the tail is cut.
   std::string longName = std::string(19, 'x') + "\xc3\xa9" + "tail";
   RowId a = mustAppend(*t, Record{Value(longName), Value(int32_t{-5}), Value(), Value(true),
                                   Value(Date{738000}), Value(Time{45000000}), Value("notes \xe2\x82\xac")});
   RowId b = mustAppend(*t, Record{Value("padded   ")});  // shorter record: the rest has no value
   auto ra = t->read(a);
   ASSERT_TRUE(ra) << ra.status().message();
-  EXPECT_EQ((*ra)[0].text(), std::string(19, 'x'));
+  EXPECT_EQ((*ra)[0].text(), std::string(19, 'x') + "\xc3\xa9");
   EXPECT_EQ((*ra)[1].integer(), -5);
   EXPECT_EQ((*ra)[2].integer(), 1);  // autoincrement given at the first post
   EXPECT_TRUE((*ra)[3].logical());
@@ -52,7 +52,7 @@ TEST_F(TableTest, ValuesRoundTripWithNullsCutsAndTrailingBlanks) {
   t.reset();
   auto again = Table::open(path("t.adt"));
   ASSERT_TRUE(again);
-  EXPECT_EQ((*(*again)->read(a))[0].text(), std::string(19, 'x'));
+  EXPECT_EQ((*(*again)->read(a))[0].text(), std::string(19, 'x') + "\xc3\xa9");
   EXPECT_EQ((*again)->rowCount(), 2u);
 }
 

@@ -506,7 +506,10 @@ struct Cursor::Impl {
     for (size_t i = 0; i < k.size() && i < keyFields.size(); ++i) {
       const int f = keyFields[i];
       if (f < 0 || fields[f].type != FieldType::Character || static_cast<size_t>(f) >= rec.size()) continue;
-      const std::string sought = storedText(fields[f], std::string(textOf(k[i])));
+      std::string_view sought = textOf(k[i]);
+      if (textOf(rec[f]) == sought) continue;  // the usual case: found as typed
+      std::string cut;
+      if (!holdsText(fields[f], sought)) sought = cut = storedText(fields[f], std::string(sought));
       if (compareFolded(textOf(rec[f]), sought, std::string_view::npos, false) != 0) return false;
     }
     return true;

@@ -268,13 +268,17 @@ Status decodeSlot(const Layout& layout, const uint8_t* slot, const std::string& 
     const uint8_t* p = slot + layout.offsets[i];
     switch (f.type) {
       case FieldType::Character: {
-        if (p[0] == kOverflowMark && canOverflow(f)) {
-          out.memos[i] = MemoRef{get32(p + 1) * kOverflowUnit, 0};
-          out.values[i] = Value(std::string());
-          out.spilled = true;
-          break;
+        size_t n = static_cast<size_t>(f.width);
+        if (!f.widthInBytes) {
+          if (n < kOverflowRefSize) {
+            n *= kMaxBytesPerCharacter;
+          } else if (p[0] == kOverflowMark) {
+            out.memos[i] = MemoRef{get32(p + 1) * kOverflowUnit, 0};
+            out.values[i] = Value(std::string());
+            out.spilled = true;
+            break;
+          }
         }
-        size_t n = slotFieldWidth(f);
         while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
         out.values[i] = Value(std::string(reinterpret_cast<const char*>(p), n));
         break;

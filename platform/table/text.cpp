@@ -3,6 +3,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 namespace velmor::table {
 
 namespace {
@@ -62,8 +64,9 @@ size_t encode(char32_t c, unsigned char* out) {
 // cannot disagree.
 class FoldedBytes {
  public:
-  FoldedBytes(std::string_view text, size_t width, bool padded)
-      : text_(withoutTrailingBlanks(text)), width_(width), padded_(padded) {}
+  // `from`: bytes of `text` already compared, all ASCII.
+  FoldedBytes(std::string_view text, size_t width, bool padded, size_t from = 0)
+      : text_(withoutTrailingBlanks(text)), width_(width), padded_(padded), at_(from), used_(from) {}
 
   // The next byte, or -1 at the end.
   int next() {
@@ -102,7 +105,7 @@ class FoldedBytes {
   std::string_view text_;
   size_t width_;
   bool padded_;
-  size_t at_ = 0, used_ = 0;
+  size_t at_, used_;
   unsigned char buffer_[4] = {};
   size_t length_ = 0, pending_ = 0;
 };
@@ -147,22 +150,35 @@ char32_t foldForKey(char32_t c) {
 
 void appendTextKey(std::string& key, std::string_view text, size_t width, bool partial) {
   text = withoutTrailingBlanks(text);
-  size_t ascii = 0;
-  while (ascii < text.size() && ascii < width && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  if (ascii == text.size() || ascii == width) {  // the common case: the keys of old, byte by byte
-    for (size_t i = 0; i < ascii; ++i) {
-      const char c = text[i];
-      key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    if (!partial) key.append(width - ascii, ' ');
-    return;
+  // The common case first: ASCII, whose keys are the bytes they always were.
+  const size_t start = key.size(), n = std::min(text.size(), width);
+  key.resize(start + (partial ? n : width), ' ');
+  char* out = key.data() + start;
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) break;
+    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
+  if (i == n) return;
+  key.resize(start);
   FoldedBytes bytes(text, width, !partial);
   for (int b = bytes.next(); b >= 0; b = bytes.next()) key.push_back(static_cast<char>(b));
 }
 
 int compareFolded(std::string_view a, std::string_view b, size_t width, bool padded) {
-  FoldedBytes x(a, width, padded), y(b, width, padded);
+  a = withoutTrailingBlanks(a);
+  b = withoutTrailingBlanks(b);
+  // The common case first: ASCII, compared as keys always compared it.
+  const size_t n = std::min({a.size(), b.size(), width});
+  size_t same = 0;
+  for (; same < n; ++same) {
+    const unsigned char ca = static_cast<unsigned char>(a[same]), cb = static_cast<unsigned char>(b[same]);
+    if ((ca | cb) >= 0x80) break;
+    const int ua = ca >= 'a' && ca <= 'z' ? ca - 'a' + 'A' : ca, ub = cb >= 'a' && cb <= 'z' ? cb - 'a' + 'A' : cb;
+    if (ua != ub) return ua < ub ? -1 : 1;
+  }
+  FoldedBytes x(a, width, padded, same), y(b, width, padded, same);
   for (;;) {
     const int cx = x.next(), cy = y.next();
     if (cx != cy) return cx < cy ? -1 : 1;

@@ -178,6 +178,12 @@ int compareFolded(std::string_view a, std::string_view b, size_t width, bool pad
     const int ua = ca >= 'a' && ca <= 'z' ? ca - 'a' + 'A' : ca, ub = cb >= 'a' && cb <= 'z' ? cb - 'a' + 'A' : cb;
     if (ua != ub) return ua < ub ? -1 : 1;
   }
+  if (same == n) {
+    if (same == width) return 0;  // the rest lies past the width
+    if (a.size() == b.size()) return 0;
+    // Whole texts: the one that goes on orders after the one that ended.
+    if (!padded && width == std::string_view::npos) return a.size() < b.size() ? -1 : 1;
+  }
   FoldedBytes x(a, width, padded, same), y(b, width, padded, same);
   for (;;) {
     const int cx = x.next(), cy = y.next();

@@ -180,6 +180,14 @@ TEST_F(TextTest, KeysFoldLetterCaseOfEveryScriptAndKeepAsciiBytesAndOrder) {
     EXPECT_EQ(keys, p.order);
     EXPECT_EQ(compareFolded(p.a, p.b, kKeyWidth, true), p.order);  // the cursor's order is the index's
   }
+  // Whole texts, as filters compare them: a text orders before a longer one it begins.
+  const Pair whole[] = {{"abc", "ABCD", -1}, {"abcé", "ABC", 1}, {"abc  ", "ABC", 0}, {"ÉMILE", "émile", 0},
+                        {"émil", "ÉMILE", -1}, {"a", "", 1}};
+  for (const Pair& p : whole) {
+    SCOPED_TRACE(std::string(p.a) + " / " + p.b);
+    EXPECT_EQ(compareFolded(p.a, p.b, std::string_view::npos, false), p.order);
+    EXPECT_EQ(compareFolded(p.b, p.a, std::string_view::npos, false), -p.order);
+  }
   // ASCII keys are the bytes they always were: upper case, blank padded.
   std::string key;
   appendTextKey(key, "Hello, world_1", kKeyWidth, false);

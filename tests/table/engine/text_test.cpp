@@ -113,6 +113,32 @@ TEST_F(TextTest, AnUpdateMovesATextBetweenTheSlotAndAMemoBlockAndARemovalFreesTh
   EXPECT_EQ((*(*fresh)->read(again))[0].text(), "Ψυχή-Ωδή");
 }
 
+// A slot's reference must lead to a block of a text too long for the slot: one pointed at
+// another block (here a memo's short text) reads as a damaged row, and verify says so.
+TEST_F(TextTest, AReferenceToABlockOfAShortTextReadsAsADamagedRow) {
+  {
+    auto t = createAndOpen("t.adt", sampleDef());  // Name 20 wide, first in the slot
+    mustAppend(*t, row("ΩΩΩΩΩΩΩΩΩΩΩΩ", 1, "short"));  // 24 bytes: the name goes to a block
+  }
+  std::vector<char> adt = readFile("t.adt");
+  auto* bytes = reinterpret_cast<uint8_t*>(adt.data());
+  const uint32_t headerSize = format::get32(bytes + format::th::headerSize);
+  const uint32_t slotSize = format::get32(bytes + format::th::slotSize);
+  uint8_t* slot = bytes + headerSize;
+  uint8_t* name = slot + 2;  // after the state and the null bitmap of 7 fields
+  uint8_t* notes = slot + 2 + 20 + 4 + 4 + 1 + 4 + 4;
+  ASSERT_EQ(name[0], format::kOverflowMark);
+  format::put32(name + 1, static_cast<uint32_t>(format::get64(notes) / format::kOverflowUnit));
+  format::put32(slot + slotSize - 4, format::checksumAt(0, slot, slotSize - 4));
+  writeFile("t.adt", adt);
+  auto t = Table::open(path("t.adt"));
+  ASSERT_TRUE(t) << t.status().message();
+  auto read = (*t)->read(0);
+  EXPECT_EQ(read.status().code(), Code::Damaged);
+  EXPECT_EQ(read.status().message(), "t.adt: row 0 is damaged");
+  EXPECT_EQ((*t)->verify().code(), Code::Damaged);
+}
+
 TEST_F(TextTest, ARestructureCarriesTextsKeptInMemoBlocks) {
   {
     auto t = createAndOpen("t.adt", textDef());  // no memo field: the memo file holds names only

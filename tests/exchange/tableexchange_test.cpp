@@ -181,7 +181,7 @@ TEST_F(TableExchangeTest, AnAccentedNameAsLongAsItsFieldIsStoredWhole) {
   TableComponent callers{connection_, "dbcallers"};
   callers.setTableName("callers.adt");
   callers.open();
-  // 40 characters, 49 bytes of UTF-8.
+  // 40 characters, 47 bytes of UTF-8.
   const QString name = QString::fromUtf8("ánné-Sophié Dûpont-Lévêque de Montmorçy!");
   ASSERT_EQ(name.size(), 40);
   const SourceRecords s{{"FName"}, {{name}, {name + "x"}}};

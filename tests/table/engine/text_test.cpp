@@ -94,7 +94,7 @@ TEST_F(TextTest, AnUpdateMovesATextBetweenTheSlotAndAMemoBlockAndARemovalFreesTh
   auto t = createAndOpen("t.adt", textDef());
   const RowId row = mustAppend(*t, named("plain", 1));
   const uint64_t empty = memoEnd(readFile("t.adm"));
-  ASSERT_TRUE(t->update(row, named("Ωmegaλόγ", 1)));  // 15 bytes: to a block
+  ASSERT_TRUE(t->update(row, named("Ωmegaλόγ", 1)));  // 12 bytes: to a block
   const uint64_t oneBlock = memoEnd(readFile("t.adm"));
   EXPECT_GT(oneBlock, empty);
   ASSERT_TRUE(t->update(row, named("plain2", 1)));  // back into the slot: the block is freed

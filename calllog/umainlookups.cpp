@@ -87,6 +87,12 @@ bool isListedCaller(const QString& name) {
   return false;
 }
 
+// The From/To text as the callers table keeps a name: without trailing blanks, so that
+// such blanks neither hide a listed caller nor add one again at every pass.
+QString typedCallerName(const velmor::DbLookupCombo& field) {
+  return dm->dbname.fieldByName("FName").storedForm(field.shownText());
+}
+
 // The call takes the current caller's company, phone and extension. The call is put
 // into editing first, so the values are kept also on a stored call that was only
 // passed through.
@@ -128,7 +134,7 @@ void Tfmmain::eRegardsPropertiesNewLookupDisplayText(const QString&) {
 // options add new names from Ext and Regarding. On "Yes" the callers window opens on
 // the new caller; when it closes on that caller, the call takes its values.
 void Tfmmain::eNameExit() {
-  const QString name = eName->shownText();
+  const QString name = typedCallerName(*eName);
   if (isListedCaller(name)) {
     copyCallerIntoCall();
     velmor::focusControl(eExt);
@@ -152,7 +158,7 @@ void Tfmmain::eNameExit() {
 // move to Ext then runs eNameExit, which finds the same caller). The caret goes to the
 // start of the field in every case.
 void Tfmmain::eNamePropertiesCloseUp() {
-  if (isListedCaller(eName->shownText())) {
+  if (isListedCaller(typedCallerName(*eName))) {
     copyCallerIntoCall();
     velmor::focusControl(eExt);
   }
@@ -166,7 +172,7 @@ void Tfmmain::eNamePropertiesCloseUp() {
 // with the option set, a new From/To name is added with what Company, Phone and Ext
 // show, and stored at once. The call and the focus stay as they are.
 void Tfmmain::eExtExit() {
-  const QString name = eName->shownText();
+  const QString name = typedCallerName(*eName);
   if (isListedCaller(name) || name.isEmpty() || !systemOption("qopt03")) return;
   auto& callers = dm->dbname;
   callers.insert();

@@ -25,6 +25,10 @@ class Field {
   // character field holds size() characters of any script; one of an older table still
   // open elsewhere, size() bytes of UTF-8). Fields of other types: always true.
   bool holds(const QString& text) const;
+  // `text` as this field reads it back once stored: a character field keeps no
+  // trailing blanks and no more than its width; other types' texts are unchanged.
+  // Compare typed texts with stored ones in this form.
+  QString storedForm(const QString& text) const;
 
   // ---- reading (a field without a value reads as "", 0, false, a null QDate/QTime)
   bool isNull() const;

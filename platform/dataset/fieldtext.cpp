@@ -100,6 +100,13 @@ std::string cutToWidth(const table::FieldDef& def, std::string text) {
   return table::storedText(def, std::move(text));
 }
 
+QString readBackText(const table::FieldDef& def, const QString& text) {
+  if (def.type != FieldType::Character) return text;
+  std::string kept = cutToWidth(def, text.toStdString());
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  return QString::fromStdString(kept);
+}
+
 bool holdsWhole(const table::FieldDef& def, const QString& text) {
   return def.type != FieldType::Character || table::holdsText(def, text.toStdString());
 }

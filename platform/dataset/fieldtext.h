@@ -23,6 +23,9 @@ table::Value valueFromText(const table::FieldDef& def, const QString& text);
 // `text` cut to what a character field keeps: its width in characters (in UTF-8 bytes
 // for a field of an older table that still counts bytes), never inside a character.
 std::string cutToWidth(const table::FieldDef& def, std::string text);
+// `text` as a field of this definition reads it back once stored: a character field's
+// text cut to its width and without trailing blanks; other types' texts unchanged.
+QString readBackText(const table::FieldDef& def, const QString& text);
 // True when a field of this definition keeps `text` whole (other types: always).
 bool holdsWhole(const table::FieldDef& def, const QString& text);
 // True when `value` may be stored in a field of this type (Null always may).

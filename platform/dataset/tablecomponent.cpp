@@ -512,6 +512,7 @@ int Field::size() const {
 }
 
 bool Field::holds(const QString& text) const { return holdsWhole(table_->impl_->fieldDef(index_), text); }
+QString Field::storedForm(const QString& text) const { return readBackText(table_->impl_->fieldDef(index_), text); }
 
 bool Field::isNull() const { return value().isNull(); }
 table::Value Field::value() const { return table_->impl_->fieldValue(index_); }

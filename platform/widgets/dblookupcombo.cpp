@@ -257,7 +257,10 @@ void DbLookupCombo::onChosen(int index) {
 }
 
 void DbLookupCombo::confirmText() {
-  const QString text = currentText();
+  // The text as the bound field will keep it: trailing blanks (and blanks alone) make
+  // no new entry.
+  const auto f = link_.field();
+  const QString text = f ? f->storedForm(currentText()) : currentText();
   if (!freeText_ || text.isEmpty() || text == lastReported_ || isListed(text)) return;
   lastReported_ = text;
   emit newLookupText(text);

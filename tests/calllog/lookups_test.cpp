@@ -288,16 +288,20 @@ TEST_F(LookupsTest, NewRegardingTextIsOfferedWithThePresetOfTheOption) {
   }
 }
 
-TEST_F(LookupsTest, ListedRegardingTextInOtherLetterCaseAsksNothing) {
+// Trailing blanks are not kept by the field, so they make no new text; nor do blanks alone.
+TEST_F(LookupsTest, ListedRegardingTextInOtherLetterCaseOrWithTrailingBlanksAsksNothing) {
   addCall({1});
   addRegarding("Billing");
   start();
-  DialogScript none({});
-  typeInto(fmmain->eRegards, "BILLING");
-  tab(fmmain->eRegards);
-  EXPECT_EQ(none.questionsAsked(), 0);
-  EXPECT_EQ(regardingTexts(), std::vector<QString>{"Billing"});
-  EXPECT_EQ(focusName(), "eDetails");
+  for (const QString typed : {"BILLING", "Billing  ", "   "}) {
+    SCOPED_TRACE(typed.toStdString());
+    DialogScript none({});
+    typeInto(fmmain->eRegards, typed);
+    tab(fmmain->eRegards);
+    EXPECT_EQ(none.questionsAsked(), 0);
+    EXPECT_EQ(regardingTexts(), std::vector<QString>{"Billing"});
+    EXPECT_EQ(focusName(), "eDetails");
+  }
 }
 
 // ---------------------------------------------------------------- caller lookup
@@ -478,14 +482,40 @@ TEST_F(LookupsTest, EmptyNameAsksNothingAndAddsNothing) {
     SCOPED_TRACE(addWithoutAsking);
     setOption("qopt03", addWithoutAsking);
     activate();
-    DialogScript none({});
-    typeName("");
-    tab(fmmain->eName);
-    tab(fmmain->ePhone);
-    tab(fmmain->eExt);
-    EXPECT_EQ(focusName(), "eRegards");
-    EXPECT_TRUE(callers().empty());
+    for (const QString name : {"", "   "}) {  // blanks alone are stored as no name
+      DialogScript none({});
+      typeName(name);
+      tab(fmmain->eName);
+      tab(fmmain->ePhone);
+      tab(fmmain->eExt);
+      EXPECT_EQ(focusName(), "eRegards");
+      EXPECT_TRUE(callers().empty());
+      EXPECT_EQ(none.questionsAsked(), 0);
+    }
   }
+}
+
+// The callers table keeps no trailing blanks: a name typed with them is the stored name.
+TEST_F(LookupsTest, TrailingBlanksOfANameMakeNoOtherCaller) {
+  addCall({1});
+  addCaller({"Ann Archer", "Acme", "212-555-0100", "12"});
+  start();
+  activate();
+  DialogScript none({});
+  typeName("Ann Archer  ");
+  tab(fmmain->eName);
+  EXPECT_EQ(focusName(), "eExt");  // listed: filled in
+  EXPECT_EQ(call("DCompany"), "Acme");
+  setOption("qopt03", true);
+  activate();
+  typeName("Bo Brand ");
+  tab(fmmain->eName);
+  tab(fmmain->ePhone);
+  tab(fmmain->eExt);  // Ext left and Regarding entered: one caller added, once
+  tab(fmmain->eRegards, Qt::ShiftModifier);
+  tab(fmmain->eExt);
+  EXPECT_EQ(callers(), (std::vector<QString>{"Ann Archer|Acme|212-555-0100|12", "Bo Brand|Acme|212-555-0100|12"}));
+  EXPECT_EQ(none.questionsAsked(), 0);
 }
 
 TEST_F(LookupsTest, ListPickFillsInAtOnceAndAnUnlistedCloseOnlyMovesTheCaret) {

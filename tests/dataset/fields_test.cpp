@@ -96,6 +96,22 @@ TEST_F(FieldsTest, CharacterFieldsKeepTheirWidthInCharactersOfAnyScript) {
   EXPECT_EQ(text(*calls, "Dctype"), QString::fromUtf8("\xc3\xa9"));
 }
 
+// storedForm gives what a field reads back after a post: compared with stored texts, a
+// typed text in this form matches the row it would become.
+TEST_F(FieldsTest, StoredFormIsWhatThePostedFieldReadsBack) {
+  const QString typedTexts[] = {"Mary  ", "  Mary", "   ", "", QString::fromUtf8("Erledigt\xc3\xa9t"), "Open  x "};
+  for (const QString& typed : typedTexts) {
+    SCOPED_TRACE(typed.toStdString());
+    calls->edit();
+    calls->fieldByName("DStatus").setAsString(typed);
+    calls->fieldByName("DDetails").setAsString(typed);
+    calls->post();
+    calls->refresh();
+    EXPECT_EQ(calls->fieldByName("DStatus").storedForm(typed), text(*calls, "DStatus"));
+    EXPECT_EQ(calls->fieldByName("DDetails").storedForm(typed), typed);  // memos keep blanks
+  }
+}
+
 TEST_F(FieldsTest, SetAsStringConvertsForEachType) {
   struct Case {
     const char* field;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -234,6 +235,45 @@ bool isReadOnlyAt(int folder, const QByteArray& name) {
   return (st.st_mode & S_IWUSR) == 0 || ::faccessat(folder, name.constData(), W_OK, 0) != 0;
 }
 
+// The name in `folder` that `name` means on a file system blind to letter case, as the
+// ones archives from Windows come from: `name` itself when it exists so or nothing else
+// matches, otherwise the one other spelling found.
+QString existingSpelling(int folder, const QString& name) {
+  if (kindAt(folder, QFile::encodeName(name)) != Kind::Missing) return name;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return name;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return name;
+  }
+  QStringList found;
+  while (const dirent* e = ::readdir(dir)) {
+    const QString other = QFile::decodeName(e->d_name);
+    if (other.compare(name, Qt::CaseInsensitive) == 0) found << other;
+  }
+  ::closedir(dir);
+  return found.size() == 1 ? found.front() : name;
+}
+
+// An entry's path below `base` ({"sub", "calls.adt"}) as the data folder spells its
+// existing folders and file. The walk opens no link; what it finds is checked later.
+QStringList spelledAsInFolder(int base, const QStringList& parts) {
+  QStringList spelled;
+  Fd current(::dup(base));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (!current) {
+      spelled << parts.mid(i);
+      break;
+    }
+    spelled << existingSpelling(current.get(), parts[i]);
+    if (i + 1 < parts.size())
+      current = Fd(::openat(current.get(), QFile::encodeName(spelled.back()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return spelled;
+}
+
 // An entry that passed the checks of its name, with the folders leading to its file.
 struct Planned {
   zip_uint64_t index = 0;
@@ -287,6 +327,7 @@ Fd openFolders(int base, const QStringList& folders, bool create, QString& refus
 class OpenFolders {
  public:
   explicit OpenFolders(int base) : base_(base) {}
+  int base() const { return base_; }
   // The folder, walked to the first time it is asked for; -1 when it is missing (and not
   // to be created) or refused.
   int open(const QStringList& folders, bool create, QString& refusal) {
@@ -483,9 +524,9 @@ std::vector<Planned> planEntries(zip_t* archive, OpenFolders& folders, RestoreRe
     Planned entry;
     entry.index = i;
     entry.name = name;
-    entry.relative = *relative;
     entry.stat = stat;
-    entry.folders = relative->split('/');
+    entry.folders = spelledAsInFolder(folders.base(), relative->split('/'));
+    entry.relative = entry.folders.join('/');
     if (!isFolder) entry.fileName = entry.folders.takeLast();
 
     QString refusal;

@@ -136,6 +136,25 @@ TEST_F(ArchiveTest, RestoresAnArchiveThatInfoZipMade) {
   }
 }
 
+// An archive made on Windows may spell a file in other letter case than the data folder
+// does; there it replaces that file, and so it does here, instead of landing beside it.
+TEST_F(ArchiveTest, AnEntrySpelledInOtherLetterCaseReplacesTheFileOfThatName) {
+  write("calls.adt", "old calls");
+  write("Notes.ini", "old notes");
+  write("sub/old.adt", "old sub");
+  craftArchive(inRoot("windows.zip"), {{"CALLS.ADT", "new calls"}, {"notes.INI", "new notes"},
+                                       {"SUB/OLD.ADT", "new sub"}, {"USERS.ADT", "new users"}});
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.open(inRoot("windows.zip")));
+  const RestoreReport report = reader.extractAll(data(), [](const QString&) { return velmor::Answer::YesToAll; });
+  EXPECT_TRUE(report.refused.isEmpty()) << report.refused.join("; ").toStdString();
+  EXPECT_EQ(readData("calls.adt"), "new calls");
+  EXPECT_EQ(readData("Notes.ini"), "new notes");
+  EXPECT_EQ(readData("sub/old.adt"), "new sub");
+  EXPECT_EQ(readData("USERS.ADT"), "new users");  // nothing to replace: the archive's spelling
+  EXPECT_EQ(filesUnder(data()), (QStringList{"Notes.ini", "USERS.ADT", "calls.adt", "sub/old.adt"}));
+}
+
 TEST_F(ArchiveTest, DamagedEntryLeavesTheOldFileWholeAndIsReported) {
   const QByteArray fresh(4096, 'N');
   craftArchive(inRoot("damaged.zip"), {{"calls.adt", fresh}, {"users.adt", "users"}});

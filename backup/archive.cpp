@@ -63,26 +63,33 @@ struct Exclusion {
 
 // A folder's matching files by name, then each subfolder by name, recursively. Links to
 // folders are not followed, so a link cannot make the walk go round in circles.
+// `skipped` is set when the excluded file was among the matching ones.
 void walk(const QDir& dir, const QString& prefix, const QString& mask, const Exclusion& skip,
-          QStringList& out) {
+          QStringList& out, bool& skipped) {
   const auto files = dir.entryInfoList({mask}, QDir::Files | QDir::Hidden,
                                        QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& file : files) {
-    if (!skip.matches(file)) out << prefix + file.fileName();
+    if (skip.matches(file)) skipped = true;
+    else out << prefix + file.fileName();
   }
   const auto folders = dir.entryInfoList(
       QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
       QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& folder : folders) {
-    walk(QDir(folder.absoluteFilePath()), prefix + folder.fileName() + '/', mask, skip, out);
+    walk(QDir(folder.absoluteFilePath()), prefix + folder.fileName() + '/', mask, skip, out, skipped);
   }
 }
 
-std::array<QStringList, 4> entriesByMask(const QString& dataFolder, const QString& archivePath) {
+// `archiveIsAFile` (may be null) is set when the archive is itself one of the files the
+// masks take: writing it would destroy that file.
+std::array<QStringList, 4> entriesByMask(const QString& dataFolder, const QString& archivePath,
+                                         bool* archiveIsAFile = nullptr) {
   const QFileInfo archive(archivePath);
   const Exclusion skip{archive.absoluteFilePath(), archive.canonicalFilePath()};
   std::array<QStringList, 4> result;
-  for (int m = 0; m < 4; ++m) walk(QDir(dataFolder), QString(), backupMasks()[m], skip, result[m]);
+  bool skipped = false;
+  for (int m = 0; m < 4; ++m) walk(QDir(dataFolder), QString(), backupMasks()[m], skip, result[m], skipped);
+  if (archiveIsAFile) *archiveIsAFile = skipped;
   return result;
 }
 
@@ -639,7 +646,13 @@ void writeBackup(const QString& dataFolder, const QString& archivePath, const In
     throw Error(text(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(dataFolder))));
   }
   const QDir base(dataFolder);
-  const auto byMask = entriesByMask(dataFolder, archivePath);
+  bool archiveIsAFile = false;
+  const auto byMask = entriesByMask(dataFolder, archivePath, &archiveIsAFile);
+  if (archiveIsAFile) {
+    throw Error(text(QStringLiteral("The archive %1 is a file of the data folder that the backup takes; "
+                                    "writing the archive would destroy it. Choose another name.")
+                         .arg(QDir::toNativeSeparators(QFileInfo(archivePath).absoluteFilePath()))));
+  }
 
   MaskProgress progress;
   progress.done = &maskDone;

@@ -42,8 +42,9 @@ using MaskDone = std::function<void(int maskIndex)>;
 // The file `archivePath` is left out wherever it lies.
 QStringList backupEntries(const QString& dataFolder, const QString& archivePath);
 
-// Writes the archive. Raises velmor::Error when the folder does not exist or a file is
-// in use (naming the file), velmor::FileWriteError when the archive cannot be written.
+// Writes the archive. Raises velmor::Error when the folder does not exist, a file is
+// in use (naming the file) or the archive would be written over one of the files it
+// takes, velmor::FileWriteError when the archive cannot be written.
 void writeBackup(const QString& dataFolder, const QString& archivePath,
                  const InUseCheck& inUse, const MaskDone& maskDone);
 

@@ -182,6 +182,28 @@ TEST_F(ArchiveTest, FolderWithoutMatchingFilesReplacesTheArchiveWithAnEmptyOne) 
   EXPECT_TRUE(inspectZip(inRoot("callfiles.zip")).entries.empty());
 }
 
+// An archive named as one of the files the backup takes would be written over that file.
+TEST_F(ArchiveTest, AnArchiveNamedAsAFileOfTheDataFolderIsRefusedAndTheFileKept) {
+  write("calls.adt", "the calls");
+  write("sub/names.adt", "the names");
+  write("ads.ini", "[Databases]\n");
+  for (const char* name : {"calls.adt", "sub/names.adt", "ads.ini"}) {
+    SCOPED_TRACE(name);
+    try {
+      writeBackup(data(), inData(name), {}, {});
+      ADD_FAILURE() << "written";
+    } catch (const velmor::Error& e) {
+      EXPECT_NE(e.text().find("would destroy it"), std::string::npos) << e.text();
+    }
+  }
+  EXPECT_EQ(readData("calls.adt"), "the calls");
+  EXPECT_EQ(readData("sub/names.adt"), "the names");
+  EXPECT_EQ(readData("ads.ini"), "[Databases]\n");
+  // An archive inside the folder under a name of its own is still no entry of itself.
+  writeBackup(data(), inData("callfiles.zip"), {}, {});
+  EXPECT_EQ(inspectZip(inData("callfiles.zip")).names(), (QStringList{"ads.ini", "calls.adt", "sub/names.adt"}));
+}
+
 TEST_F(ArchiveTest, TableInUseStopsTheBackupNamingItAndKeepsTheOldArchive) {
   for (const char* held : {"calls.adt", "sub/NAMES.ADT"}) {
     SCOPED_TRACE(held);

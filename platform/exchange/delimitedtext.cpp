@@ -135,6 +135,12 @@ SourceRecords readDelimitedText(const QByteArray& bytes, const TextOptions& opti
       inQuotes = true;
     } else if (c == options.separator) {
       endField();
+    } else if (recordEnd == QLatin1String("\n") && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      // A file written with CR LF still splits into its lines, without a CR kept at
+      // the end of each record's last value.
+      endField();
+      endRecord();
+      ++i;
     } else if (!recordEnd.isEmpty() && QStringView(text).mid(i).startsWith(recordEnd)) {
       endField();
       endRecord();

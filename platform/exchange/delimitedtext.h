@@ -39,7 +39,8 @@ struct UnwritableValues {
 };
 UnwritableValues unwritableValues(const Sheet& sheet, const TextOptions& options, const DataFormats& formats);
 
-// Reads delimited text. Without a title line the columns are named "Field1",
+// Reads delimited text. Records end in the chosen separator; with CR LF or LF chosen,
+// the other of the two ends a record too. Without a title line the columns are named "Field1",
 // "Field2", ... A qualified value may hold separators and line breaks. Raises
 // ExchangeError for bytes that are not text.
 SourceRecords readDelimitedText(const QByteArray& bytes, const TextOptions& options);

@@ -139,3 +139,19 @@ TEST(DelimitedText, ValuesThatTheCharacterSetCannotHoldAreCountedAndTheFirstName
   o.charset = Charset::Utf8;
   EXPECT_EQ(unwritableValues(s, o, {}).count, 0);
 }
+
+// The two common line endings read alike whichever of them was chosen.
+TEST(DelimitedText, CrLfAndLfFilesReadAlikeWithEitherRecordSeparator) {
+  for (const char* chosen : {"\r\n", "\n"}) {
+    SCOPED_TRACE(chosen);
+    TextOptions o = quotedTabs();
+    o.recordSeparator = chosen;
+    for (const QByteArray file : {QByteArray("Ann\tCo\r\nBob\t\"two\r\nlines\"\r\n"),
+                                  QByteArray("Ann\tCo\nBob\t\"two\r\nlines\"\n")}) {
+      const SourceRecords r = readDelimitedText(file, o);
+      ASSERT_EQ(r.records.size(), 2u);
+      EXPECT_EQ(r.records[0], QStringList({"Ann", "Co"}));
+      EXPECT_EQ(r.records[1], QStringList({"Bob", "two\r\nlines"}));
+    }
+  }
+}

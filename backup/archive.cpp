@@ -420,7 +420,7 @@ class TempFile {
   TempFile(int folder, const QString& fileName) : folder_(folder) {
     for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
       name_ = QFile::encodeName(QStringLiteral(".%1.%2-%3~restore")
-                                    .arg(fileName).arg(::getpid()).arg(attempt));
+                                    .arg(fileName, QString::number(::getpid()), QString::number(attempt)));
       fd_ = Fd(::openat(folder, name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (!fd_ && errno != EEXIST) break;
     }

@@ -124,7 +124,7 @@ bool ExportWizard::runExport() {
     if (lost.count > 0)
       text += QStringLiteral(" %1 value(s) held characters that the chosen character set lacks; they were "
                              "written as \"?\", the first in record %2, field %3. UTF-8 keeps them.")
-                  .arg(lost.count).arg(lost.firstRecord).arg(lost.firstColumn);
+                  .arg(QString::number(lost.count), QString::number(lost.firstRecord), lost.firstColumn);
     outcome->setText(text);
     if (lost.count > 0) Messages::warning(this, text);
     ok = true;

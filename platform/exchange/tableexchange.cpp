@@ -240,12 +240,12 @@ QString importSummary(const ImportResult& result) {
     text = QStringLiteral("Import cancelled: %1 record(s) imported.").arg(result.imported);
   else if (result.failure)
     text = QStringLiteral("Record %1 could not be imported: %2. %3 record(s) before it were imported.")
-               .arg(result.failure->record).arg(result.failure->reason).arg(result.imported);
+               .arg(QString::number(result.failure->record), result.failure->reason, QString::number(result.imported));
   else
     text = QStringLiteral("%1 record(s) imported.").arg(result.imported);
   if (result.firstCut)
     text += QStringLiteral(" %1 value(s) were longer than their fields and were cut, the first in record %2, field %3.")
-                .arg(result.cutValues).arg(result.firstCut->record).arg(result.firstCut->reason);
+                .arg(QString::number(result.cutValues), QString::number(result.firstCut->record), result.firstCut->reason);
   return text;
 }
 

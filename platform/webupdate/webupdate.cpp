@@ -187,7 +187,7 @@ void WebUpdate::downloadNext() {
     ++current_;
     return downloadNext();
   }
-  say(QStringLiteral("Downloading %1 (%2 bytes)").arg(file.name).arg(file.size));
+  say(QStringLiteral("Downloading %1 (%2 bytes)").arg(file.name, QString::number(file.size)));
   reply_ = get(file.url);
   guardedConnect(reply_.data(), &QNetworkReply::readyRead, this, &WebUpdate::downloadData);
   guardedConnect(reply_.data(), &QNetworkReply::finished, this, &WebUpdate::downloadDone);

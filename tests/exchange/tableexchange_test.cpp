@@ -74,6 +74,8 @@ TEST_F(TableExchangeTest, StopsAtTheFirstRecordThatFailsKeepingTheOnesBefore) {
       {{"Refused", "", "", ""}, "dbpeople: the post was refused"},
       {{"Dee", "", "31/12/2024", ""}, "'31/12/2024' is not a valid date (field Joined)"},
       {{"Dee", "", "", "many"}, "'many' is not a valid integer value (field Age)"},
+      // Percent signs of the value stay as they are, also in the summary.
+      {{"Dee", "", "", "50%1 %2"}, "'50%1 %2' is not a valid integer value (field Age)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason.toStdString());
@@ -86,6 +88,7 @@ TEST_F(TableExchangeTest, StopsAtTheFirstRecordThatFailsKeepingTheOnesBefore) {
     EXPECT_EQ(r.failure->reason, c.reason);
     EXPECT_EQ(people_.state(), TableComponent::State::Browse);
     EXPECT_EQ(names(), before + QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(importSummary(r), "Record 3 could not be imported: " + c.reason + ". 2 record(s) before it were imported.");
   }
 }
 

@@ -204,12 +204,14 @@ void Tfmmain::createEntryFields() {
   DBText1->setObjectName("DBText1");
   DBText1->setFont(tahoma(32));
   DBText1->setStyleSheet("color: navy;");
+  DBText1->setTextFormat(Qt::PlainText);  // shows stored data: no markup
   // Empty until the area lookup fills it, also when the set-up stops before it would
   // empty the label.
   lblarea = label(p, QString(), {384, rowC + 37, 193, 14});
   lblarea->setObjectName("lblarea");
   lblarea->setFont(tahoma(9));
   lblarea->setStyleSheet("color: blue;");
+  lblarea->setTextFormat(Qt::PlainText);
 
   label(p, underlined("&Regarding:"), {8, rowD, 56, kRowHeight});
   eRegards = placed(new velmor::DbLookupCombo(p), "eRegards", {66, rowD, 290, kRowHeight}, "Regarding");

@@ -105,6 +105,7 @@ void Tfmmain::buildComponents() {
                  {4, 8});
   dunmere = label(vg2Background1, "dunmere", QStringLiteral("Current File Location"),
                   Qt::yellow, 8, {92, 8});
+  dunmere->setTextFormat(Qt::PlainText);  // a folder's name, shown as it is
 
   Label1 = new QLabel(
       QStringLiteral("Click on the Set Location button below to select the location of the "

@@ -55,6 +55,7 @@ void showOk(QWidget* parent, QMessageBox::Icon icon, BoxKind kind, const QString
     return;
   }
   QMessageBox box(icon, cap, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);  // the texts quote what users typed: no markup
   box.exec();
 }
 
@@ -84,6 +85,7 @@ Answer Messages::ask(QWidget* parent, const QString& caption, const QString& tex
   if (state().scripted) return takeAnswer(preset);
 
   QMessageBox box(QMessageBox::Question, cap, text, QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, Answer>> buttons;
   for (Answer a : answers) {
     QPushButton* b = box.addButton(buttonText(a), QMessageBox::ActionRole);

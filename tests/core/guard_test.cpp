@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -47,4 +49,28 @@ TEST_F(GuardTest, ScriptedQuestionsTakeQueuedAnswersThenThePreset) {
   EXPECT_EQ(Messages::ask(nullptr, "Q", "Add?", {Answer::Yes, Answer::No}, Answer::Yes), Answer::No);
   EXPECT_EQ(Messages::ask(nullptr, "Q", "Add?", {Answer::Yes, Answer::No}, Answer::Yes), Answer::Yes);
   EXPECT_EQ(Messages::shownTexts(), (QStringList{"Add?", "Add?"}));
+}
+
+// A message quoting what a user typed shows it as typed: "<b>" is no markup there.
+TEST_F(GuardTest, MessageBoxesShowTheirTextPlain) {
+  Messages::setScripted(false);
+  const QString text = "'<b>50%</b> & <i>x' is not a valid integer value";
+  Qt::TextFormat shownAs = Qt::RichText;
+  QString shownText;
+  auto look = [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shownAs = box->textFormat();
+      shownText = box->text();
+      box->accept();
+    }
+  };
+  QTimer::singleShot(0, look);
+  Messages::error(nullptr, text);
+  EXPECT_EQ(shownAs, Qt::PlainText);
+  EXPECT_EQ(shownText, text);
+  shownAs = Qt::RichText;
+  QTimer::singleShot(0, look);
+  Messages::ask(nullptr, "Q", text, {Answer::Yes, Answer::No}, Answer::Yes);
+  EXPECT_EQ(shownAs, Qt::PlainText);
+  Messages::setScripted(true);
 }

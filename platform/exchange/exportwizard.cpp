@@ -16,6 +16,7 @@
 
 #include "core/guard.h"
 #include "core/messages.h"
+#include "dataset/connection.h"
 #include "exchange/htmltable.h"
 #include "exchange/ldif.h"
 #include "exchange/spreadsheet.h"
@@ -132,9 +133,31 @@ bool ExportWizard::runExport() {
   return ran && ok;
 }
 
+namespace {
+
+// A table, memo, index or log file of the data folder, which an export (replacing its
+// target without a question) would destroy.
+bool isTableFileOfDataFolder(const QString& path, const data::TableComponent& table) {
+  const QString folder = table.connection().dataFolder();
+  if (folder.isEmpty()) return false;
+  const QFileInfo target(path);
+  if (QFileInfo(target.absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath()) return false;
+  const QString name = target.fileName().toLower();
+  for (const char* suffix : {".adt", ".adm", ".adi", ".adt-log"})
+    if (name.endsWith(QLatin1String(suffix))) return true;
+  return false;
+}
+
+}  // namespace
+
 void ExportWizard::writeFile(const Sheet& sheet) {
   const DataFormats& f = settings_.formats;
   const QString path = fileEdit->text().trimmed();
+  if (format() != Format::Clipboard && isTableFileOfDataFolder(path, *settings_.table)) {
+    throw FileWriteError(QStringLiteral("Cannot write %1: it is a table file of the data folder. Choose another name.")
+                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                             .toStdString());
+  }
   switch (format()) {
     case Format::Text: replaceFile(path, writeText(sheet, textOptions->options(), f)); return;
     case Format::Html: replaceFile(path, writeHtml(sheet, f, settings_.title)); return;

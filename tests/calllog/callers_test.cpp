@@ -810,6 +810,34 @@ TEST_F(CallersExportTest, AFileThatCannotBeWrittenIsReportedAndTheWizardStaysOpe
   EXPECT_TRUE(Messages::shownTexts()[0].startsWith("Cannot write")) << Messages::shownTexts()[0].toStdString();
 }
 
+// The export replaces its target without a question: never a table file of the data folder.
+TEST_F(CallersExportTest, ATableFileOfTheDataFolderIsNoTarget) {
+  const QString folder = dm->dbname.connection().dataFolder();
+  for (const char* name : {"name.adt", "NAME.ADM", "calls.adi", "users.adt"}) {
+    SCOPED_TRACE(name);
+    const QString path = QDir(folder).filePath(name);
+    const bool existed = QFileInfo::exists(path);
+    const QByteArray before = existed ? [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }() : QByteArray();
+    Messages::clearShown();
+    auto w = exportWizard();
+    w->fileEdit->setText(path);
+    EXPECT_FALSE(w->runExport());
+    ASSERT_EQ(Messages::shownTexts().size(), 1);
+    EXPECT_TRUE(Messages::shownTexts()[0].contains("is a table file of the data folder")) << Messages::shownTexts()[0].toStdString();
+    EXPECT_EQ(QFileInfo::exists(path), existed);
+    if (existed) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), before);
+    }
+  }
+  // Beside the tables, under a name of its own, the export goes ahead.
+  auto w = exportWizard();
+  w->fileEdit->setText(QDir(folder).filePath("callers.txt"));
+  EXPECT_TRUE(w->runExport());
+  QFile::remove(QDir(folder).filePath("callers.txt"));
+}
+
 TEST_F(CallersExportTest, TheMenuItemRunsTheWizardModallyOverAllCallers) {
   dm->dbname.last();  // not only the current caller
   QTimer::singleShot(0, [&] {

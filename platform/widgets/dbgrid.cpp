@@ -232,6 +232,18 @@ bool DbGrid::searchFrom(int row, const QString& text) {
   }
 }
 
+namespace {
+
+// A stored value as a menu item's text: "&" would underline the next letter and a tab
+// would start a shortcut text, line breaks make no lines there.
+QString asMenuText(QString value) {
+  value.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  for (const QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')}) value.replace(c, QLatin1Char(' '));
+  return value;
+}
+
+}  // namespace
+
 void DbGrid::openFilterMenu(int column) {
   QMenu menu(this);
   QAction* all = menu.addAction(tr("(All)"));
@@ -240,7 +252,7 @@ void DbGrid::openFilterMenu(int column) {
   all->setChecked(!current);
   menu.addSeparator();
   for (const QString& value : model_->distinctValues(column)) {
-    QAction* a = menu.addAction(value.isEmpty() ? tr("(Blanks)") : value);
+    QAction* a = menu.addAction(value.isEmpty() ? tr("(Blanks)") : asMenuText(value));
     a->setData(value);
     a->setCheckable(true);
     a->setChecked(current && *current == value);

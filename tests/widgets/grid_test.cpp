@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
@@ -210,6 +212,31 @@ TEST_F(GridTest, HeaderSortsAndFiltersTheWholeList) {
   model->setColumnFilter(1, std::nullopt);
   EXPECT_EQ(model->rowCount(), 3);
   EXPECT_TRUE(grid.horizontalHeader()->sectionsMovable());
+}
+
+// The filter menu lists each value as stored; choosing one filters by it.
+TEST_F(GridTest, FilterMenuShowsValuesAsStoredAndFiltersByTheChosenOne) {
+  tables.addPerson("Ann", "Tom & Jo");
+  tables.addPerson("Bob", "a\tb");
+  tables.addPerson("Cid", "Open");
+  makeGrid();
+  grid.setHeaderTools(true);
+  testing::activate(&grid);
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) shown << a->iconText();  // the text without its mnemonic marks
+    for (QAction* a : menu->actions())
+      if (a->data().toString() == "Tom & Jo") menu->setActiveAction(a);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QHeaderView* header = grid.horizontalHeader();
+  emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_EQ(shown, QStringList({"(All)", "a b", "Open", "Tom & Jo"}));
+  EXPECT_EQ(grid.gridModel()->rowCount(), 1);
+  EXPECT_EQ(gridName(0), "Ann");
 }
 
 TEST_F(GridTest, ClosedTableShowsNothing) {

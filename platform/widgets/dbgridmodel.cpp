@@ -278,9 +278,22 @@ QString DbGridModel::cellText(int row, int column) const {
   return it->value(column);
 }
 
+namespace {
+
+// A tooltip that shows the text as stored: Qt takes a tooltip holding what looks like a
+// tag for rich text, so the text goes escaped into rich text of its own, its line breaks
+// and blanks kept.
+QString plainTooltip(const QString& text) {
+  if (text.isEmpty()) return {};
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+}  // namespace
+
 QVariant DbGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cellText(index.row(), index.column());
+  if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
+  if (role == Qt::ToolTipRole) return plainTooltip(cellText(index.row(), index.column()));
   return {};
 }
 

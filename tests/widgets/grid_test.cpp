@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,22 @@ TEST_F(GridTest, FilterMenuShowsValuesAsStoredAndFiltersByTheChosenOne) {
   EXPECT_EQ(shown, QStringList({"(All)", "a b", "Open", "Tom & Jo"}));
   EXPECT_EQ(grid.gridModel()->rowCount(), 1);
   EXPECT_EQ(gridName(0), "Ann");
+}
+
+// A cell's tooltip reads as the cell's text, also when that text looks like markup.
+TEST_F(GridTest, TooltipsShowTheCellTextAsStored) {
+  tables.addPerson("<b>Ann</b> & <i>Co", "Open");
+  tables.addPerson("a < b", "Open");
+  makeGrid();
+  DbGridModel* model = grid.gridModel();
+  for (int row = 0; row < 2; ++row) {
+    const QString tip = model->data(model->index(row, 0), Qt::ToolTipRole).toString();
+    // What Qt's tooltip shows: rich text when the text looks like it, the text otherwise.
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) shown.setHtml(tip);
+    else shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText(), gridName(row));
+  }
 }
 
 TEST_F(GridTest, ClosedTableShowsNothing) {

@@ -163,6 +163,10 @@ std::vector<uint8_t> IndexFile::image(const std::vector<TagLayout>& tags, uint64
 
 void IndexFile::forgetPages(uint64_t from, uint64_t to) {
   ++pageWrites_;  // every hint is void now
+  forgetChecks(from, to);
+}
+
+void IndexFile::forgetChecks(uint64_t from, uint64_t to) {
   for (uint64_t page = from / kPageSize; page < verified_.size() && page * kPageSize < to; ++page) verified_[page] = 0;
 }
 

@@ -42,6 +42,9 @@ class IndexFile {
   // Another handle wrote the bytes [from, to): their pages are checked again when next
   // read, and no walk steps on from a place it remembers.
   void forgetPages(uint64_t from, uint64_t to);
+  // The store gave back the bytes [from, to): their pages are checked again when next
+  // read (the walks' places stay good: the pages did not change).
+  void forgetChecks(uint64_t from, uint64_t to);
 
   // A complete index file holding `keys[tag]` (each sorted ascending).
   static std::vector<uint8_t> image(const std::vector<TagLayout>& tags, uint64_t tableId,

@@ -82,15 +82,23 @@ Result<std::string> MemoFile::readBlock(uint64_t block, std::optional<uint32_t> 
   if (!checked(block)) {
     if (checksum(reinterpret_cast<const uint8_t*>(text.data()), length) != get32(h + 8))
       return damaged(block, "is damaged");
-    markChecked(block);
+    markChecked(block, length);
   }
   return text;
 }
 
-void MemoFile::markChecked(uint64_t block) {
+void MemoFile::markChecked(uint64_t block, uint32_t length) {
   if (block % 64 != 0) return;  // not a block's place: never taken as checked
+  // A text across two cache blocks is checked at every read, so that the cache giving
+  // back one block forgets exactly the texts that begin in it.
+  const uint64_t last = block + kMemoBlockHeader + length - 1;
+  if (block / Store::kBlockSize != last / Store::kBlockSize) return;
   if (block / 64 >= checked_.size()) checked_.resize(end_ / 64 + 1);
   checked_[block / 64] = true;
+}
+
+void MemoFile::forgetChecks(uint64_t from, uint64_t to) {
+  for (uint64_t at = (from + 63) / 64; at < checked_.size() && at * 64 < to; ++at) checked_[at] = false;
 }
 
 Result<uint64_t> MemoFile::store(Transaction& txn, const std::string& text) {

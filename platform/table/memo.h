@@ -23,6 +23,9 @@ class MemoFile {
   Status load(uint64_t tableId);
   // Another handle wrote to the file: every text is checked again when next read.
   void forgetChecks() { checked_.clear(); }
+  // The store gave back the bytes [from, to): the texts that begin there are checked
+  // again (a text is taken as checked only while it lies in one cached block).
+  void forgetChecks(uint64_t from, uint64_t to);
   static std::vector<uint8_t> emptyImage(uint64_t tableId);
 
   Result<std::string> read(uint64_t block, uint32_t length);
@@ -50,7 +53,7 @@ class MemoFile {
   // miss per read.
   std::vector<bool> checked_;
   bool checked(uint64_t block) const { return block % 64 == 0 && block / 64 < checked_.size() && checked_[block / 64]; }
-  void markChecked(uint64_t block);
+  void markChecked(uint64_t block, uint32_t length);
   uint64_t checkedGeneration_ = ~uint64_t{0};
 };
 

@@ -38,7 +38,9 @@ uint32_t fingerprint(const uint8_t* data, size_t size) {
 }  // namespace
 
 Store::Store(std::string path, std::unique_ptr<File> file)
-    : path_(std::move(path)), name_(baseName(path_)), file_(std::move(file)) {}
+    : path_(std::move(path)), name_(baseName(path_)), file_(std::move(file)) {
+  spareBlock_.fill(kNoBlock);
+}
 
 Status Store::reloadLength() {
   auto size = file_->size();
@@ -57,6 +59,8 @@ void Store::releaseBlocks() {
   cachedBytes -= cachedBlocks_ * kBlock;
   blocks_.clear();
   cachedBlocks_ = 0;
+  spareBlock_.fill(kNoBlock);
+  nextSequential_ = kNoBlock;
 }
 
 void Store::dropCache() {
@@ -66,6 +70,7 @@ void Store::dropCache() {
 
 std::pair<uint64_t, uint64_t> Store::dropRange(uint64_t offset, size_t size) {
   const uint64_t first = offset / kBlock, end = size == 0 ? first : (offset + size - 1) / kBlock + 1;
+  forgetSpares(first, end);
   for (uint64_t block = first; block < end && block < blocks_.size(); ++block) {
     if (!blocks_[block]) continue;
     blocks_[block].reset();
@@ -75,32 +80,89 @@ std::pair<uint64_t, uint64_t> Store::dropRange(uint64_t offset, size_t size) {
   return {first * kBlock, end * kBlock};
 }
 
+void Store::dropped(uint64_t block) const {
+  if (onBlockDropped_) onBlockDropped_(block * kBlock, (block + 1) * kBlock);
+}
+
+uint8_t* Store::spareHolding(uint64_t block) {
+  for (size_t i = 0; i < kSpareBlocks; ++i)
+    if (spareBlock_[i] == block) return spare_.get() + i * kBlock;
+  return nullptr;
+}
+
+void Store::forgetSpares(uint64_t first, uint64_t end) {
+  for (size_t i = 0; i < kSpareBlocks; ++i)
+    if (spareBlock_[i] != kNoBlock && spareBlock_[i] >= first && spareBlock_[i] < end) {
+      dropped(spareBlock_[i]);
+      spareBlock_[i] = kNoBlock;
+    }
+}
+
+void Store::settle(uint64_t offset, size_t size) {
+  const uint64_t end = size == 0 ? 0 : (offset + size - 1) / kBlock + 1;
+  forgetSpares(offset / kBlock, end);  // they may have been read before the post was written
+  for (uint64_t block = offset / kBlock; block < end && block < blocks_.size(); ++block) {
+    if (cachedBytes.load() <= cacheBudget.load()) return;
+    if (!blocks_[block]) continue;
+    blocks_[block].reset();
+    --cachedBlocks_;
+    cachedBytes -= kBlock;
+    dropped(block);
+  }
+}
+
 Status Store::loadBlock(uint64_t block, uint8_t*& out, bool keep) {
   if (block < blocks_.size() && blocks_[block]) {
     out = blocks_[block].get();
     return {};
   }
+  if (!keep)
+    if (uint8_t* held = spareHolding(block)) {
+      out = held;
+      return {};
+    }
   if (beforeFileRead_) {
     if (Status s = beforeFileRead_(); !s) return s;
     // The hook may have dropped the cache (another process changed the table).
   }
-  const bool cache = keep || cachedBytes.load() + kBlock <= cacheBudget.load();
-  std::unique_ptr<uint8_t[]> data;
-  if (cache) {
-    data = std::make_unique<uint8_t[]>(kBlock);
-  } else {
-    if (!uncached_) uncached_ = std::make_unique<uint8_t[]>(kBlock);
-  }
-  uint8_t* into = cache ? data.get() : uncached_.get();
+  if (!keep && cachedBytes.load() + kBlock > cacheBudget.load()) return loadSpare(block, out);
+  auto data = std::make_unique<uint8_t[]>(kBlock);
   size_t got = 0;
-  if (Status s = file_->read(block * kBlock, into, kBlock, got); !s) return s;
-  std::memset(into + got, 0, kBlock - got);
-  out = into;
-  if (!cache) return {};
+  if (Status s = file_->read(block * kBlock, data.get(), kBlock, got); !s) return s;
+  std::memset(data.get() + got, 0, kBlock - got);
+  out = data.get();
   if (block >= blocks_.size()) blocks_.resize(block + 1);
   blocks_[block] = std::move(data);
   ++cachedBlocks_;
   cachedBytes += kBlock;
+  return {};
+}
+
+Status Store::loadSpare(uint64_t block, uint8_t*& out) {
+  if (!spare_) spare_ = std::make_unique<uint8_t[]>(kSpareBlocks * kBlock);
+  // A read right after the last one is taken as a walk through the file: the blocks
+  // after it come along in the same file read.
+  const size_t count = block == nextSequential_ ? kReadAhead : 1;
+  if (spareHand_ + count > kSpareBlocks) spareHand_ = 0;
+  const size_t at = spareHand_;
+  spareHand_ = (spareHand_ + count) % kSpareBlocks;
+  forgetSpares(block, block + count);
+  for (size_t i = at; i < at + count; ++i)
+    if (spareBlock_[i] != kNoBlock) {
+      dropped(spareBlock_[i]);
+      spareBlock_[i] = kNoBlock;
+    }
+  uint8_t* into = spare_.get() + at * kBlock;
+  size_t got = 0;
+  if (Status s = file_->read(block * kBlock, into, count * kBlock, got); !s) return s;
+  std::memset(into + got, 0, count * kBlock - got);
+  for (size_t i = 0; i < count; ++i) {
+    // A block the cache holds keeps its one copy there.
+    const bool cached = block + i < blocks_.size() && blocks_[block + i];
+    spareBlock_[at + i] = cached ? kNoBlock : block + i;
+  }
+  nextSequential_ = block + count;
+  out = into;
   return {};
 }
 
@@ -163,6 +225,7 @@ Status Store::writeCached(uint64_t offset, const uint8_t* data, size_t size) {
     uint64_t block = offset / kBlock;
     size_t within = offset % kBlock;
     size_t n = std::min(size, kBlock - within);
+    forgetSpares(block, block + 1);  // the block's bytes are changing: one copy only
     uint8_t* cached = nullptr;
     if (Status s = loadBlock(block, cached, true); !s) return s;
     std::memcpy(cached + within, data, n);
@@ -262,6 +325,8 @@ Status Transaction::commit(RedoLog& log, uint64_t tableId) {
     if (Status st = flush(); !st) return {};
   }
   log.markApplied();
+  // The files hold what the cache holds: the blocks are ordinary cache entries again.
+  for (const Unit& u : units) stores_[u.store]->settle(u.offset, u.now.size());
   return {};
 }
 

@@ -22,6 +22,8 @@ namespace velmor::table {
 
 class Store {
  public:
+  static constexpr size_t kBlockSize = 4096;  // what the cache holds and drops as one
+
   Store(std::string path, std::unique_ptr<File> file);
   const std::string& path() const { return path_; }
   const std::string& name() const { return name_; }  // for messages
@@ -29,6 +31,10 @@ class Store {
 
   // Called before the cache reads from the file, so the table can take its read lock.
   void setBeforeFileRead(std::function<Status()> hook) { beforeFileRead_ = std::move(hook); }
+  // Called when the bytes [from, to) leave the store's memory while the view stays (a
+  // block given back to the budget, or a spare block read past it replaced), so that checks
+  // remembered for them are made again on the bytes read next from the file.
+  void setOnBlockDropped(std::function<void(uint64_t from, uint64_t to)> hook) { onBlockDropped_ = std::move(hook); }
 
   // Reads [offset, offset + size); Damaged when the range runs past the end.
   Status read(uint64_t offset, uint8_t* out, size_t size);
@@ -52,28 +58,46 @@ class Store {
   // Used by Transaction only.
   Status writeCached(uint64_t offset, const uint8_t* data, size_t size);
   void setLength(uint64_t length) { length_ = length; }
+  // The blocks holding [offset, offset + size) match the file again (their post was
+  // written in place): while the process is past its budget they leave the cache.
+  void settle(uint64_t offset, size_t size);
 
   // Every store of the process shares one budget of cached blocks, so that memory
-  // follows what is read, not the size of the tables. Blocks a transaction changed are
-  // always cached; past the budget other reads go to the file without being kept.
+  // follows what is read, not the size of the tables. Blocks a transaction changes stay
+  // cached until it is written in place, then are given back while past the budget;
+  // past the budget reads go to a few spare blocks of the store instead (below).
   static size_t cachedBytesOfProcess();
   static void setCacheBudget(size_t bytes);  // tests; 0 restores the default
   ~Store();
 
  private:
-  static constexpr size_t kBlock = 4096;
+  static constexpr size_t kBlock = kBlockSize;
   // `keep`: the block must stay cached (it is about to be changed).
   Status loadBlock(uint64_t block, uint8_t*& out, bool keep);
   void releaseBlocks();
+  void dropped(uint64_t block) const;  // tells the hook
+  uint8_t* spareHolding(uint64_t block);
+  Status loadSpare(uint64_t block, uint8_t*& out);
+  void forgetSpares(uint64_t firstBlock, uint64_t endBlock);  // tells the hook
   Status checkRange(uint64_t offset, size_t size) const;  // Damaged past the end
 
   std::string path_;
   std::string name_;
   std::unique_ptr<File> file_;
   std::function<Status()> beforeFileRead_;
+  std::function<void(uint64_t, uint64_t)> onBlockDropped_;
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   size_t cachedBlocks_ = 0;
-  std::unique_ptr<uint8_t[]> uncached_;  // a block read past the budget
+  // Past the budget reads go to these few blocks, taken in turn, instead of the cache:
+  // the pages near an index's root and a walk's next blocks (read ahead in one file
+  // read) are then read from the file once instead of at every step, each under the read
+  // lock with the files' headers. They serve reads as cached blocks do.
+  static constexpr size_t kSpareBlocks = 16, kReadAhead = 8;
+  static constexpr uint64_t kNoBlock = ~uint64_t{0};
+  std::unique_ptr<uint8_t[]> spare_;
+  std::array<uint64_t, kSpareBlocks> spareBlock_{};  // the block each holds, or kNoBlock
+  size_t spareHand_ = 0;                              // the next to be taken
+  uint64_t nextSequential_ = kNoBlock;                // the block after the last one read
   uint64_t length_ = 0;
   uint64_t generation_ = 0;
 };

@@ -103,6 +103,15 @@ struct Table::Impl {
 
   void hook(Store& store) {
     store.setBeforeFileRead([this] { return beforeCacheFill(); });
+    store.setOnBlockDropped([this, &store](uint64_t from, uint64_t to) { forgetChecksIn(store, from, to); });
+  }
+
+  // The store no longer holds the bytes [from, to): what was checked in them is checked
+  // again when next read, for the file may hold other bytes there.
+  void forgetChecksIn(const Store& store, uint64_t from, uint64_t to) {
+    if (&store == data.get()) forgetSlotChecks(from, to);
+    if (&store == memoStore.get() && memo) memo->forgetChecks(from, to);
+    if (&store == indexStore.get() && index) index->forgetChecks(from, to);
   }
 
   void dropCaches() {

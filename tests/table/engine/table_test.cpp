@@ -322,6 +322,101 @@ TEST_F(TableTest, ATableLargerThanTheCacheBudgetReadsAndPostsAsUsual) {
   EXPECT_EQ(Store::cachedBytesOfProcess(), 0u);
 }
 
+// A writing process's cache stays within the budget too: the blocks a post wrote are
+// given back once they are in the files, and what was checked in bytes given back is
+// checked again when next read from the file (here a slot, then a memo text, that a read
+// after its post found good, damaged on disk while the handle stays open).
+TEST_F(TableTest, PostsFarLargerThanTheCacheBudgetKeepTheCacheWithinIt) {
+  const size_t budget = 16 * 4096;
+  TableDef def = sampleDef();
+  def.fields.push_back({"Pad", FieldType::Character, 200});  // slots over many blocks
+  auto padded = [](Record r) {
+    r.push_back(Value("pad"));
+    return r;
+  };
+  auto memo = [](int i) { return "memo" + std::to_string(i) + std::string(900 + i % 200, 'a' + i % 26); };
+  auto u32 = [](const std::vector<char>& bytes, size_t at) {
+    return format::get32(reinterpret_cast<const uint8_t*>(&bytes[at]));
+  };
+  struct Case {
+    const char* what;
+    const char* file;  // the damaged one
+    // Where the victim's bytes lie in that file: the offset to flip, and the span read.
+    std::function<std::pair<size_t, size_t>(const std::vector<char>& bytes, RowId row, const std::string& memo)> at;
+  };
+  const Case cases[] = {
+      {"a slot", "t1.adt",
+       [&](const std::vector<char>& adt, RowId row, const std::string&) {
+         const size_t slot = u32(adt, format::th::slotSize), at = u32(adt, format::th::headerSize) + row * slot;
+         return std::pair<size_t, size_t>(at + 3, slot);  // in the name
+       }},
+      {"a memo text", "t2.adm",
+       [](const std::vector<char>& adm, RowId, const std::string& memo) {
+         auto at = static_cast<size_t>(std::search(adm.begin(), adm.end(), memo.begin(), memo.end()) - adm.begin());
+         return std::pair<size_t, size_t>(at + 10, memo.size());
+       }},
+  };
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);  // durability is not looked at here
+  Store::setCacheBudget(budget);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "t" + std::to_string(++n);
+    auto t = createAndOpen(name + ".adt", def);
+    std::map<RowId, std::pair<std::string, std::string>> expected;  // name and memo of each live row
+    size_t mostHeld = 0;
+    for (int i = 0; i < 600; ++i) {
+      const RowId r = mustAppend(*t, padded(row("n" + std::to_string(i), i, memo(i))));
+      expected[r] = {"n" + std::to_string(i), memo(i)};
+      if (i % 3 == 2 && expected.count(r / 2)) {  // an update that moves a memo to a new block
+        ASSERT_TRUE(t->update(r / 2, padded(row("u" + std::to_string(i), i, "u" + memo(i)))));
+        expected[r / 2] = {"u" + std::to_string(i), "u" + memo(i)};
+      }
+      if (i % 7 == 6 && expected.count(r - 3)) {
+        ASSERT_TRUE(t->remove(r - 3));
+        expected.erase(r - 3);
+      }
+      auto back = t->read(r);  // checked now, its block about to leave the cache
+      ASSERT_TRUE(back) << back.status().message();
+      mostHeld = std::max(mostHeld, Store::cachedBytesOfProcess());
+      ASSERT_LE(Store::cachedBytesOfProcess(), budget) << "after post " << i;
+    }
+    EXPECT_GT(readFile(name + ".adt").size() + readFile(name + ".adm").size(), 8 * budget);
+    EXPECT_GT(mostHeld, budget / 2);  // the budget is used, not bypassed
+
+    auto check = [&](Table& table) {
+      for (const auto& [r, want] : expected) {
+        auto got = table.read(r);
+        ASSERT_TRUE(got) << "row " << r << ": " << got.status().message();
+        EXPECT_EQ((*got)[0].text(), want.first) << "row " << r;
+        EXPECT_EQ((*got)[6].text(), want.second) << "row " << r;
+      }
+    };
+    check(*t);
+    {
+      auto fresh = std::move(*Table::open(path(name + ".adt")));
+      check(*fresh);
+      ASSERT_TRUE(fresh->verify());
+    }
+    EXPECT_LE(Store::cachedBytesOfProcess(), budget);
+
+    // A row of the middle, written past the budget; the last rows read are far from it.
+    const auto& [victim, want] = *std::next(expected.begin(), expected.size() / 2);
+    auto bytes = readFile(c.file);
+    const auto [flip, span] = c.at(bytes, victim, want.second);
+    ASSERT_LT(flip, bytes.size());
+    bytes[flip] = static_cast<char>(bytes[flip] ^ 0x5a);
+    writeFile(c.file, bytes);
+    fs.clearReads();
+    auto damaged = t->read(victim);
+    ASSERT_TRUE(fs.wasRead(c.file, flip - (flip % 4096), 4096)) << "still held: the case shows nothing";
+    EXPECT_EQ(damaged.status().code(), Code::Damaged) << (damaged ? (*damaged)[0].text() : "");
+    EXPECT_NE(damaged.status().message().find(c.file), std::string::npos) << damaged.status().message();
+  }
+  Store::setCacheBudget(0);
+}
+
 // A read of some fields leaves the others Null, and checks the slot as a full read does.
 TEST_F(TableTest, ReadOfSomeFieldsChecksTheSlotLikeAFullRead) {
   auto t = createAndOpen("t.adt", sampleDef());

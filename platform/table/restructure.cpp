@@ -168,19 +168,55 @@ Value convert(const Value& v, FieldType from, const FieldDef& to) {
   return Value();
 }
 
-// Appends a used block holding `text` at `end` of a memo file's image.
-MemoRef appendMemoBlock(std::vector<uint8_t>& adm, uint64_t& end, const std::string& text) {
+// A new file written front to back in pieces, so that a table of any size is rewritten
+// in bounded memory. Its first bytes (a header only known at the end) are written last.
+class NewFile {
+ public:
+  Status create(FileSystem& fs, const std::string& path) {
+    auto f = fs.open(path, FileSystem::Mode::CreateNew);
+    if (!f) return f.status();
+    file_ = std::move(*f);
+    return {};
+  }
+  uint64_t size() const { return written_ + pending_.size(); }
+  Status append(const uint8_t* data, size_t size) {
+    pending_.insert(pending_.end(), data, data + size);
+    return pending_.size() >= kPiece ? flush() : Status();
+  }
+  // Flushes what waits, writes `head` over the file's first bytes and syncs.
+  Status finish(const std::vector<uint8_t>& head) {
+    if (Status s = flush(); !s) return s;
+    if (!head.empty())
+      if (Status s = file_->write(0, head.data(), head.size()); !s) return s;
+    return file_->sync();
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  Status flush() {
+    Status s = file_->write(written_, pending_.data(), pending_.size());
+    written_ += pending_.size();
+    pending_.clear();
+    return s;
+  }
+  std::unique_ptr<File> file_;
+  uint64_t written_ = 0;
+  std::vector<uint8_t> pending_;
+};
+
+// Appends a used block holding `text` to a new memo file.
+Result<MemoRef> appendMemoBlock(NewFile& adm, const std::string& text) {
   uint64_t capacity = 64;
   while (capacity < kMemoBlockHeader + text.size()) capacity <<= 1;
-  adm.resize(end + capacity, 0);
-  uint8_t* b = &adm[end];
+  std::vector<uint8_t> block(capacity, 0);
+  uint8_t* b = block.data();
   put32(b, static_cast<uint32_t>(capacity));
   put32(b + 4, static_cast<uint32_t>(text.size()));
   put32(b + 8, checksum(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   put32(b + 12, kMemoBlockUsed);
   std::memcpy(b + kMemoBlockHeader, text.data(), text.size());
-  const MemoRef ref{end, static_cast<uint32_t>(text.size())};
-  end += capacity;
+  const MemoRef ref{adm.size(), static_cast<uint32_t>(text.size())};
+  if (Status s = adm.append(block.data(), block.size()); !s) return s;
   return ref;
 }
 
@@ -255,59 +291,70 @@ Status restructure(const std::string& adtPath, std::string_view addList, std::st
   counters.indexStamp = counters.changeCounter;
   counters.nextAutoinc = oldCounters.nextAutoinc;
 
-  // The rows, in stored order, into whole new files.
-  std::vector<uint8_t> adt = encodeHeader(layout, counters);
-  std::vector<uint8_t> adm = MemoFile::emptyImage(counters.tableId);
-  std::vector<std::vector<std::string>> keys(layout.tags.size());
-  uint64_t memoEnd = kMemoHeaderSize;
-  RowId newRow = 0;
-  for (auto row = old.first(-1); row; row = old.next(-1, *row)) {
-    SlotImage source;
-    if (Status s = TableAccess::readWithMemos(old, *row, source); !s) return s;
-    SlotImage image;
-    image.live = true;
-    image.values.assign(layout.fields.size(), Value());
-    image.memos.assign(layout.fields.size(), MemoRef());
-    for (size_t i = 0; i < plan.size(); ++i) {
-      if (plan[i].source >= 0)
-        image.values[i] = convert(source.values[plan[i].source], oldFields[plan[i].source].type, plan[i].def);
-      else if (plan[i].def.type == FieldType::AutoInc)
-        image.values[i] = Value(static_cast<int32_t>(counters.nextAutoinc++));
-      const Value& value = image.values[i];
-      const bool inBlock = plan[i].def.type == FieldType::Memo ? !value.isNull() && !value.text().empty()
-                                                              : !value.isNull() && spills(layout.fields[i], value.text());
-      if (inBlock) image.memos[i] = appendMemoBlock(adm, memoEnd, value.text());
-    }
-    std::vector<uint8_t> slot = encodeSlot(layout, newRow, image);
-    adt.insert(adt.end(), slot.begin(), slot.end());
-    for (size_t t = 0; t < layout.tags.size(); ++t)
-      keys[t].push_back(rowKey(layout, static_cast<int>(t), image.values, newRow));
-    ++newRow;
-  }
-  counters.slotCount = newRow;
-  counters.liveCount = newRow;
-  std::vector<uint8_t> header = encodeHeader(layout, counters);
-  std::copy(header.begin(), header.end(), adt.begin());
-  if (layout.hasMemo) {
-    put64(&adm[mh::end], memoEnd);
-    put32(&adm[mh::checksum], checksum(adm.data(), mh::checksum));
-  }
-  for (auto& list : keys) std::sort(list.begin(), list.end());
-  opened->reset();  // the old files are read; only the open byte stays held
-
-  auto writeTemp = [&](const std::string& finalPath, const std::vector<uint8_t>& bytes) -> Status {
-    auto f = fs.open(finalPath + "~new", FileSystem::Mode::CreateNew);
-    if (!f) return f.status();
-    if (Status s = (*f)->write(0, bytes.data(), bytes.size()); !s) return s;
-    return (*f)->sync();
-  };
+  // The rows, in stored order, into new files beside the old ones; the index is built
+  // from the keys at the end.
   auto cleanUp = [&]() {
     for (const std::string& p : {target.adt, target.adm, target.adi}) fs.remove(p + "~new");
   };
-  Status written = writeTemp(target.adt, adt);
-  if (written && layout.hasMemo) written = writeTemp(target.adm, adm);
-  if (written && !layout.tags.empty())
-    written = writeTemp(target.adi, IndexFile::image(layout.tags, counters.tableId, counters.indexStamp, keys));
+  NewFile adt, adm;
+  std::vector<std::vector<std::string>> keys(layout.tags.size());
+  auto writeRows = [&]() -> Status {
+    if (Status s = adt.create(fs, target.adt + "~new"); !s) return s;
+    const std::vector<uint8_t> placeholder = encodeHeader(layout, counters);
+    if (Status s = adt.append(placeholder.data(), placeholder.size()); !s) return s;
+    std::vector<uint8_t> memoHeader = MemoFile::emptyImage(counters.tableId);
+    if (layout.hasMemo) {
+      if (Status s = adm.create(fs, target.adm + "~new"); !s) return s;
+      if (Status s = adm.append(memoHeader.data(), memoHeader.size()); !s) return s;
+    }
+    RowId newRow = 0;
+    for (auto row = old.first(-1); row; row = old.next(-1, *row)) {
+      SlotImage source;
+      if (Status s = TableAccess::readWithMemos(old, *row, source); !s) return s;
+      SlotImage image;
+      image.live = true;
+      image.values.assign(layout.fields.size(), Value());
+      image.memos.assign(layout.fields.size(), MemoRef());
+      for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].source >= 0)
+          image.values[i] = convert(source.values[plan[i].source], oldFields[plan[i].source].type, plan[i].def);
+        else if (plan[i].def.type == FieldType::AutoInc)
+          image.values[i] = Value(static_cast<int32_t>(counters.nextAutoinc++));
+        const Value& value = image.values[i];
+        const bool inBlock = plan[i].def.type == FieldType::Memo ? !value.isNull() && !value.text().empty()
+                                                                : !value.isNull() && spills(layout.fields[i], value.text());
+        if (!inBlock) continue;
+        auto ref = appendMemoBlock(adm, value.text());
+        if (!ref) return ref.status();
+        image.memos[i] = *ref;
+      }
+      std::vector<uint8_t> slot = encodeSlot(layout, newRow, image);
+      if (Status s = adt.append(slot.data(), slot.size()); !s) return s;
+      for (size_t t = 0; t < layout.tags.size(); ++t)
+        keys[t].push_back(rowKey(layout, static_cast<int>(t), image.values, newRow));
+      ++newRow;
+    }
+    counters.slotCount = newRow;
+    counters.liveCount = newRow;
+    if (Status s = adt.finish(encodeHeader(layout, counters)); !s) return s;
+    if (layout.hasMemo) {
+      put64(&memoHeader[mh::end], adm.size());
+      put32(&memoHeader[mh::checksum], checksum(memoHeader.data(), mh::checksum));
+      if (Status s = adm.finish(memoHeader); !s) return s;
+    }
+    return {};
+  };
+  Status written = writeRows();
+  opened->reset();  // the old files are read; only the open byte stays held
+  if (written && !layout.tags.empty()) {
+    for (auto& list : keys) std::sort(list.begin(), list.end());
+    const std::vector<uint8_t> adi = IndexFile::image(layout.tags, counters.tableId, counters.indexStamp, keys);
+    keys.clear();
+    NewFile index;
+    written = index.create(fs, target.adi + "~new");
+    if (written) written = index.append(adi.data(), adi.size());
+    if (written) written = index.finish({});
+  }
   if (!written) {
     cleanUp();
     return written;

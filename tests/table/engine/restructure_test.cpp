@@ -85,6 +85,34 @@ TEST_F(RestructureTest, ChangeListsKeepEveryRowAndIndex) {
     EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
 }
 
+// The new files are written in pieces: a table of several pieces keeps every row, memo
+// and key at its place.
+TEST_F(RestructureTest, ATableOfManyWritePiecesKeepsEveryRow) {
+  FaultyFileSystem fs;
+  fs.skipSyncs(true);
+  ASSERT_TRUE(Table::create(path("calls.adt"), oldCalls()));
+  auto details = [](int i) { return "details " + std::to_string(i) + std::string(400 + i % 300, 'a' + i % 26); };
+  std::vector<Record> rows;
+  for (int i = 0; i < 4000; ++i)
+    rows.push_back(Record{Value("user" + std::to_string(i)), Value(), Value("555-" + std::to_string(i)), Value(),
+                          i % 5 ? Value(details(i)) : Value(), Value("x")});
+  {
+    auto t = std::move(*Table::open(path("calls.adt")));
+    ASSERT_TRUE(t->appendBatch(rows));
+  }
+  ASSERT_TRUE(restructure(path("calls.adt"), "DFDate,date,4,", "", "DPhone1,Dphone1,Char,20"));
+  EXPECT_GT(readFile("calls.adm").size(), size_t{2} << 20);  // several pieces of memo file
+  auto t = std::move(*Table::open(path("calls.adt")));
+  ASSERT_TRUE(t->verify());
+  for (RowId r = 0; r < rows.size(); ++r) {
+    auto got = t->read(r);
+    ASSERT_TRUE(got) << got.status().message();
+    EXPECT_EQ((*got)[t->fieldIndex("DUser")].text(), rows[r][0].text()) << r;
+    EXPECT_EQ((*got)[t->fieldIndex("DDetails")].text(), r % 5 ? details(static_cast<int>(r)) : "") << r;
+  }
+  EXPECT_EQ(t->seekAtOrAfter(t->indexNumber("DPHONE"), {Value("555-3999")}), RowId{3999});
+}
+
 TEST_F(RestructureTest, AreaCodeChangeOfLetterCaseOnly) {
   ASSERT_TRUE(Table::create(path("areac.adt"), TableDef{{{"aac", FieldType::Character, 3}, {"acarea", FieldType::Character, 40}},
                                                         {{"AAC", {"aac"}}}}));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarding_fs.h"
 #include "table/file.h"
 #include "table/format.h"
 #include "table/table.h"
@@ -23,24 +24,12 @@ using namespace velmor::table;
 namespace {
 
 // The real file system without syncs: durability is not what this looks at.
-class NoSyncFileSystem final : public FileSystem {
-  class NoSyncFile final : public File {
+class NoSyncFileSystem final : public testing::ForwardingFileSystem {
+  class NoSyncFile final : public testing::ForwardingFile {
    public:
-    explicit NoSyncFile(std::unique_ptr<File> f) : f_(std::move(f)) {}
-    Status read(uint64_t o, void* d, size_t n, size_t& got) override { return f_->read(o, d, n, got); }
-    Status write(uint64_t o, const void* d, size_t n) override { return f_->write(o, d, n); }
+    using ForwardingFile::ForwardingFile;
     Status sync() override { return {}; }
-    Status truncate(uint64_t n) override { return f_->truncate(n); }
-    Result<uint64_t> size() override { return f_->size(); }
-    uint64_t identity() override { return f_->identity(); }
-    Status tryLock(uint64_t b, uint64_t n, LockKind k) override { return f_->tryLock(b, n, k); }
-    void unlock(uint64_t b, uint64_t n) override { f_->unlock(b, n); }
-    bool lockedByOthers(uint64_t b, LockKind k) override { return f_->lockedByOthers(b, k); }
-
-   private:
-    std::unique_ptr<File> f_;
   };
-  FileSystem& real() { return posixFileSystem(); }
 
  public:
   Result<std::unique_ptr<File>> open(const std::string& p, Mode m) override {
@@ -48,11 +37,6 @@ class NoSyncFileSystem final : public FileSystem {
     if (!f) return f.status();
     return std::unique_ptr<File>(new NoSyncFile(std::move(*f)));
   }
-  bool exists(const std::string& p) override { return real().exists(p); }
-  Result<uint64_t> sizeOf(const std::string& p) override { return real().sizeOf(p); }
-  uint64_t identityOf(const std::string& p) override { return real().identityOf(p); }
-  Status rename(const std::string& a, const std::string& b) override { return real().rename(a, b); }
-  Status remove(const std::string& p) override { return real().remove(p); }
   Status syncFolderOf(const std::string&) override { return {}; }
 };
 

@@ -3,6 +3,9 @@
 // data module created on it, message boxes scripted.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,6 +14,21 @@
 
 #include "calllog/tables.h"
 #include "table/table.h"
+
+// The help file of this test program lies beside it, one file for every test process
+// that ctest runs at the same time: the cases that put it there, remove it or expect it
+// absent hold this turn for their whole run, so they never see each other's file.
+class HelpFileTurn {
+ public:
+  HelpFileTurn() : lock_(QCoreApplication::applicationDirPath() + "/" +
+                         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".help-turn") {
+    lock_.setStaleLockTime(0);  // taken over only when its process is gone, however long a case runs
+    if (!lock_.tryLock(300000)) ADD_FAILURE() << "the help file turn was not given within 5 minutes";
+  }
+
+ private:
+  QLockFile lock_;
+};
 
 class CallLogTest : public testing::Test {
  protected:

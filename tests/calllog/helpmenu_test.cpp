@@ -93,6 +93,7 @@ class HelpMenuTest : public MainWindowTest {
     return helpCopy_;
   }
 
+  HelpFileTurn helpFileTurn_;
   QString previousFolder_;
   QString helpCopy_;
 };

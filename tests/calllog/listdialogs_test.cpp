@@ -164,6 +164,7 @@ TEST_P(EveryListDialogTest, DeleteOnAnEmptyListShowsTheDataSetErrorWithTheTableN
 }
 
 TEST_P(EveryListDialogTest, HelpShowsTheHelpContentsAndAboutShowsTheAboutBoxBesideTheDialog) {
+  HelpFileTurn noHelpFileMeanwhile;
   start();
   openActive(dialog());
   dialog()->Help2->trigger();

@@ -406,6 +406,7 @@ TEST_F(OptionsTest, OptionsTakeEffectOnTheMainWindowWhenTheDialogCloses) {
 }
 
 TEST_F(OptionsTest, HelpMenuOpensTheHelpAndTheAboutBoxBesideTheDialog) {
+  HelpFileTurn noHelpFileMeanwhile;
   start();
   whileOptionsShown([&] {
     velmor::Messages::clearShown();

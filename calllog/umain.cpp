@@ -352,6 +352,8 @@ void Tfmmain::bindDataControls() {
   eTask->setListSource(&dm->dstask, "TTask", {"TTask"});
   eName->bind(calls, "DName");
   eName->setListSource(&dm->dsname, "FName", {"FName", "FCompany"});
+  // A caller counts as listed only when spelled exactly so: the completion keeps to that.
+  eName->setCompletionCaseSensitive(true);
   eCompany->bind(calls, "DCompany");
   ePhone->bind(calls, "DPhone1");
   eExt->bind(calls, "DExt1");

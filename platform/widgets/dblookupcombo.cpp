@@ -78,7 +78,7 @@ void DbLookupCombo::setFreeText(bool on) {
   if (on && lineEdit() != watchedEdit_) {
     watchedEdit_ = lineEdit();
     if (completer()) {
-      completer()->setCaseSensitivity(Qt::CaseInsensitive);
+      completer()->setCaseSensitivity(completionCase_);
       completer()->setCompletionMode(QCompleter::InlineCompletion);
     }
     link_.limitToField(lineEdit());
@@ -88,6 +88,11 @@ void DbLookupCombo::setFreeText(bool on) {
     });
   }
   showField();
+}
+
+void DbLookupCombo::setCompletionCaseSensitive(bool on) {
+  completionCase_ = on ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (freeText_ && completer()) completer()->setCaseSensitivity(completionCase_);
 }
 
 void DbLookupCombo::setSortedAscending(bool on) {

@@ -41,6 +41,11 @@ class DbLookupCombo : public QComboBox {
   void setFreeText(bool on);
   bool freeText() const { return freeText_; }
   void setSortedAscending(bool on);
+  // Whether typing completes only entries that begin with the text as typed, letter case
+  // included (default: without regard to case). A box whose entries count as listed only
+  // when spelled exactly so turns it on, so that a completion never joins the typed case
+  // of the beginning to the list's case of the rest, a spelling that is neither.
+  void setCompletionCaseSensitive(bool on);
 
   QString shownText() const { return currentText(); }
   // Whether the list holds `text` as an entry, without regard to letter case.
@@ -80,6 +85,7 @@ class DbLookupCombo : public QComboBox {
   QStringList listFields_;
   bool freeText_ = true;
   bool sorted_ = false;
+  Qt::CaseSensitivity completionCase_ = Qt::CaseInsensitive;
   bool listStale_ = true;
   bool closeUpPending_ = false;
   bool showing_ = false;

@@ -518,6 +518,22 @@ TEST_F(LookupsTest, TrailingBlanksOfANameMakeNoOtherCaller) {
   EXPECT_EQ(none.questionsAsked(), 0);
 }
 
+// From/To completes a typed beginning only from a caller spelled so, letter case
+// included: "o'b" is not turned into "o'brien" (a spelling of neither, and a new caller).
+TEST_F(LookupsTest, NameCompletionKeepsToTheTypedLetterCase) {
+  addCall({1});
+  addCaller({"O'Brien", "Acme", "212-555-0100", "12"});
+  start();
+  activate();
+  for (const auto& [typed, shown] : {std::pair{"o'b", "o'b"}, std::pair{"O'B", "O'Brien"}}) {
+    SCOPED_TRACE(typed);
+    fmmain->eName->setFocus(Qt::TabFocusReason);
+    fmmain->eName->lineEdit()->clear();
+    QTest::keyClicks(fmmain->eName, typed);
+    EXPECT_EQ(fmmain->eName->shownText(), QString(shown));
+  }
+}
+
 TEST_F(LookupsTest, ListPickFillsInAtOnceAndAnUnlistedCloseOnlyMovesTheCaret) {
   addCall({1});
   addCaller({"Ann Archer", "Acme", "212-555-0100", "12"});

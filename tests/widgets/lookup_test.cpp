@@ -178,6 +178,31 @@ TEST_F(LookupTest, ChoosingFromTheListReachesTheTextBeforeTheCloseUp) {
   EXPECT_EQ(closeUps, QStringList({"Waiting", "Waiting"}));
 }
 
+// Typing completes the text inline from the list; a box whose completion keeps to the
+// letter case completes only what begins as typed, never a mix of both spellings.
+TEST_F(LookupTest, TypingCompletesFromTheListInTheBoxsLetterCaseRule) {
+  struct Case {
+    bool caseSensitive;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {false, "Wa", "Waiting"},
+      {false, "wa", "waiting"},  // the typed beginning stays, the list gives the rest
+      {true, "Wa", "Waiting"},
+      {true, "wa", "wa"},
+      {true, "Co", "Completed"},
+  };
+  testing::activate(&window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.caseSensitive ? " (case kept)" : ""));
+    combo->setCompletionCaseSensitive(c.caseSensitive);
+    combo->setFocus();
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), c.typed);
+    EXPECT_EQ(combo->shownText(), QString(c.shown));
+  }
+}
+
 TEST_F(LookupTest, ListOnlyBoxTakesOnlyListedEntries) {
   combo->setFreeText(false);
   testing::activate(&window);

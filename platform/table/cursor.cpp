@@ -606,21 +606,50 @@ void Cursor::setRange(std::vector<Value> key) {
   impl_->cachedCount.reset();
 }
 
-bool Cursor::first() { return impl_->moveFirst(); }
-bool Cursor::last() { return impl_->moveLast(); }
-bool Cursor::next() { return impl_->step(Direction::Forward); }
-bool Cursor::prior() { return impl_->step(Direction::Backward); }
-bool Cursor::moveTo(RowId row) { return impl_->moveTo(row); }
-bool Cursor::seek(const std::vector<Value>& key) { return impl_->seek(key); }
+// Each call is one read session: the table's read lock, once a read inside takes it, is
+// kept to the end of the call instead of being taken and dropped around every row.
+bool Cursor::first() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->moveFirst();
+}
+bool Cursor::last() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->moveLast();
+}
+bool Cursor::next() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->step(Direction::Forward);
+}
+bool Cursor::prior() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->step(Direction::Backward);
+}
+bool Cursor::moveTo(RowId row) {
+  Table::ReadSession session(*impl_->table);
+  return impl_->moveTo(row);
+}
+bool Cursor::seek(const std::vector<Value>& key) {
+  Table::ReadSession session(*impl_->table);
+  return impl_->seek(key);
+}
 
 const Status& Cursor::status() const { return impl_->fault; }
 bool Cursor::bof() const { return impl_->bof; }
 bool Cursor::eof() const { return impl_->eof; }
-bool Cursor::isEmpty() { return impl_->isEmpty(); }
+bool Cursor::isEmpty() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->isEmpty();
+}
 std::optional<RowId> Cursor::current() const { return impl_->row; }
 const Record& Cursor::record() const { return impl_->record; }
 
-Status Cursor::refresh() { return impl_->refresh(); }
-uint32_t Cursor::count() { return impl_->count(); }
+Status Cursor::refresh() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->refresh();
+}
+uint32_t Cursor::count() {
+  Table::ReadSession session(*impl_->table);
+  return impl_->count();
+}
 
 }  // namespace velmor::table

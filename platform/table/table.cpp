@@ -63,16 +63,23 @@ struct Table::Impl {
   struct ReadScope {
     Impl& t;
     explicit ReadScope(Impl& table) : t(table) { ++t.readDepth; }
-    ~ReadScope() {
-      if (--t.readDepth > 0) return;
-      t.viewMoved = false;
-      t.reloadFailure = {};
-      if (t.readLocked) {
-        t.data->file().unlock(kWriteLockByte, 1);
-        t.readLocked = false;
-      }
-    }
+    ~ReadScope() { t.endRead(); }
   };
+
+  void endRead() {
+    if (--readDepth > 0) return;
+    viewMoved = false;
+    reloadFailure = {};
+    if (readLocked) {
+      data->file().unlock(kWriteLockByte, 1);
+      readLocked = false;
+    }
+  }
+
+  // The read depth of the open read session (Table::ReadSession), 0 when there is none.
+  // Its operations run as outermost ones: between two of them no reader of the view is
+  // running.
+  int sessionDepth = 0;
 
   // Another handle's post, found by a cache fill in the middle of an operation. The
   // operation's memo and index readers may be running, and what it read so far belongs
@@ -89,7 +96,7 @@ struct Table::Impl {
     ReadScope scope(*this);
     walkFault = {};
     auto result = op();
-    if (!viewMoved || readDepth > 1) return result;  // an outer operation runs it again
+    if (!viewMoved || readDepth > sessionDepth + 1) return result;  // an outer operation runs it again
     viewMoved = false;
     if (Status s = refreshView(); !s) {
       forceReload = true;
@@ -958,6 +965,9 @@ int Table::indexNumber(std::string_view tag) const {
 
 Status Table::sync() {
   Impl::ReadScope scope(*impl_);
+  // A session that holds the lock looked at the header when it took it: nobody posted since.
+  const Impl& t = *impl_;
+  if (t.sessionDepth > 0 && (t.readLocked || t.writeLocked) && !t.forceReload && !t.viewMoved) return t.reloadFailure;
   uint8_t counter[8];
   size_t got = 0;
   // A lock-free look at the counter; a moved counter (or a pending reload) is then
@@ -966,6 +976,19 @@ Status Table::sync() {
       get64(counter) == impl_->counters.changeCounter && !impl_->forceReload)
     return {};
   return impl_->lockAndRefresh();
+}
+
+Table::ReadSession::ReadSession(Table& table) : table_(table) {
+  Impl& t = *table.impl_;
+  ++t.readDepth;
+  if (t.sessionDepth > 0) return;  // inside another session, which holds the view
+  t.sessionDepth = t.readDepth;
+}
+
+Table::ReadSession::~ReadSession() {
+  Impl& t = *table_.impl_;
+  if (t.sessionDepth == t.readDepth) t.sessionDepth = 0;
+  t.endRead();
 }
 
 uint64_t Table::changeCounter() const { return impl_->counters.changeCounter; }

@@ -243,6 +243,23 @@ class Table {
   // key order). Damaged naming the file and the first fault. Writes nothing.
   Status verify();
 
+  // Many reads as one, for one call of a caller that reads many rows (a count, a walk):
+  // the first read inside that goes to the files takes the table's read lock and looks
+  // at the header as any read does (a dead writer's post written in place first, the
+  // view brought up to date); the handle then keeps the lock until the session ends, so
+  // the reads after it take no lock and read no header of their own. Other handles'
+  // posts wait until it ends, so it never outlives that one call.
+  class ReadSession {
+   public:
+    explicit ReadSession(Table& table);
+    ~ReadSession();
+    ReadSession(const ReadSession&) = delete;
+    ReadSession& operator=(const ReadSession&) = delete;
+
+   private:
+    Table& table_;
+  };
+
  private:
   struct Impl;
   explicit Table(std::unique_ptr<Impl> impl);

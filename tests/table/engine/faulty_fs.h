@@ -5,6 +5,7 @@
 // at the n-th operation instead, before it happens, as a kill -9 would. It also keeps
 // the reads, so that a test can tell what a handle's cache served without the file.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,12 +50,22 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   };
   // Reads are kept from clearReads() on.
   void noteRead(const std::string& file, uint64_t offset, size_t size) {
+    if (onRead) onRead({file, offset, size});
     if (keepReads_) reads_.push_back({file, offset, size});
   }
   void clearReads() {
     reads_.clear();
     keepReads_ = true;
   }
+  // Reads since clearReads() of exactly [offset, offset + size) of `file`.
+  int readsOf(const std::string& file, uint64_t offset, size_t size) const {
+    int n = 0;
+    for (const Read& r : reads_) n += r.file == file && r.offset == offset && r.size == size;
+    return n;
+  }
+  // Called at every read (kept or not), before it happens.
+  std::function<void(const Read&)> onRead;
+
   // True when a read since clearReads() covered any byte of [offset, offset + size) of `file`.
   bool wasRead(const std::string& file, uint64_t offset, size_t size) const {
     for (const Read& r : reads_)

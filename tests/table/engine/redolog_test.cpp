@@ -143,7 +143,23 @@ TEST_F(RedoLogTest, KilledAtEveryStepOfAPostOrCheckpointLeavesItWholeOrAbsent) {
             EXPECT_EQ((*t.read(kA))[6].text(), std::string(300, 'a'));
           }
         };
-        if (watcher) check(*watcher);
+        if (watcher) {
+          // A cursor call first: it reads in one session, which writes in place what the
+          // killed writer committed before it reads the files.
+          Cursor c(*watcher);
+          ASSERT_TRUE(c.setIndex("BYNAME"));
+          std::vector<std::string> rows;
+          for (bool ok = c.first(); ok; ok = c.next()) rows.push_back(c.record()[0].text());
+          ASSERT_TRUE(c.status()) << c.status().message();
+          ASSERT_GE(rows.size(), size_t{kA});
+          rows.erase(rows.begin(), rows.begin() + kA);
+          if (status == 0) {
+            EXPECT_EQ(rows, step.after);
+          } else {
+            EXPECT_TRUE(rows == step.before || rows == step.after) << ::testing::PrintToString(rows);
+          }
+          check(*watcher);
+        }
         {
           auto t = Table::open(path("t.adt"));
           ASSERT_TRUE(t) << t.status().message();

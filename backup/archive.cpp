@@ -263,24 +263,6 @@ QString existingSpelling(int folder, const QString& name) {
   return found.size() == 1 ? found.front() : name;
 }
 
-// An entry's path below `base` ({"sub", "calls.adt"}) as the data folder spells its
-// existing folders and file. The walk opens no link; what it finds is checked later.
-QStringList spelledAsInFolder(int base, const QStringList& parts) {
-  QStringList spelled;
-  Fd current(::dup(base));
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (!current) {
-      spelled << parts.mid(i);
-      break;
-    }
-    spelled << existingSpelling(current.get(), parts[i]);
-    if (i + 1 < parts.size())
-      current = Fd(::openat(current.get(), QFile::encodeName(spelled.back()).constData(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
-  return spelled;
-}
-
 // An entry that passed the checks of its name, with the folders leading to its file.
 struct Planned {
   zip_uint64_t index = 0;
@@ -334,7 +316,6 @@ Fd openFolders(int base, const QStringList& folders, bool create, QString& refus
 class OpenFolders {
  public:
   explicit OpenFolders(int base) : base_(base) {}
-  int base() const { return base_; }
   // The folder, walked to the first time it is asked for; -1 when it is missing (and not
   // to be created) or refused.
   int open(const QStringList& folders, bool create, QString& refusal) {
@@ -353,6 +334,19 @@ class OpenFolders {
   int base_;
   std::map<QString, Fd> open_;
 };
+
+// An entry's path below the data folder ({"sub", "calls.adt"}) as the data folder spells
+// its existing folders and file. The folders are opened through `folders`, like every
+// other walk of the restore; a refusal met on the way is left for the plan to report.
+QStringList spelledAsInFolder(OpenFolders& folders, const QStringList& parts) {
+  QStringList spelled;
+  for (const QString& part : parts) {
+    QString refusal;
+    const int folder = folders.open(spelled, false, refusal);
+    spelled << (folder >= 0 ? existingSpelling(folder, part) : part);
+  }
+  return spelled;
+}
 
 // Why the file an entry would write cannot be written over what lies at its place, or
 // empty when it can.
@@ -532,7 +526,7 @@ std::vector<Planned> planEntries(zip_t* archive, OpenFolders& folders, RestoreRe
     entry.index = i;
     entry.name = name;
     entry.stat = stat;
-    entry.folders = spelledAsInFolder(folders.base(), relative->split('/'));
+    entry.folders = spelledAsInFolder(folders, relative->split('/'));
     entry.relative = entry.folders.join('/');
     if (!isFolder) entry.fileName = entry.folders.takeLast();
 

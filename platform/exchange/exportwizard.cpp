@@ -95,6 +95,7 @@ CheckedPage* ExportWizard::makeRunPage() {
   auto* layout = new QVBoxLayout(page);
   status = new QLabel(settings_.statusCaption, page);
   outcome = new QLabel(page);
+  outcome->setTextFormat(Qt::PlainText);  // quotes values and names from the data
   outcome->setWordWrap(true);
   layout->addWidget(status);
   layout->addWidget(outcome);

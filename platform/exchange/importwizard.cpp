@@ -98,6 +98,7 @@ CheckedPage* ImportWizard::makeRunPage() {
   status = new QLabel(settings_.statusCaption, page);
   progress = new QProgressBar(page);
   outcome = new QLabel(page);
+  outcome->setTextFormat(Qt::PlainText);  // quotes values and names from the data
   outcome->setWordWrap(true);
   layout->addWidget(status);
   layout->addWidget(progress);

@@ -932,7 +932,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::string& adtPath, const std
   // Widths that still count bytes are rewritten to count characters, which keeps every
   // value (a value of n bytes has at most n characters, and still fits its slot).
   // Restructure needs the table closed everywhere: while another handle has it open it
-  // is used as it is, and a later open converts it.
+  // is used as it is, without closing and opening it again, and a later open converts it.
+  if ((*opened)->impl_->data->file().lockedByOthers(kOpenLockByte, LockKind::Exclusive)) return opened;
   opened->reset();
   restructure(adtPath, "", "", "");
   return TableAccess::open(adtPath, expected, true);
